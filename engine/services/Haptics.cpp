@@ -1,0 +1,15 @@
+#include "engine/services/Haptics.h"
+
+namespace engine::Haptics {
+namespace {
+bool hapticsActive = false;
+}  // namespace
+
+void SetHapticsActive(bool active) {
+  hapticsActive = active;
+}
+bool HapticsActive() {
+  return hapticsActive;
+}
+
+}  // namespace engine::Haptics

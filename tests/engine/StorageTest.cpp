@@ -1,0 +1,308 @@
+#include "engine/platform/Storage.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/platform/Log.h"
+#include "support/TempDir.h"
+
+namespace engine {
+namespace {
+namespace fs = std::filesystem;
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void WriteText(const fs::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+std::vector<std::string> NamesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class StorageTest : public testing::Test {
+ protected:
+  testsupport::TempDir dir_;
+  LogCapture log_;
+};
+
+TEST_F(StorageTest, WriteThenReadKeepsExactBytes) {
+  const std::string cases[] = {
+      "",
+      "{\"level\":3}\n",
+      std::string("nul\0inside\xFF\xFE", 12),
+      std::string(1 << 20, 'k'),
+  };
+  fs::path file = dir_ / "save.json";
+  for (const std::string& bytes : cases) {
+    ASSERT_TRUE(Storage::WriteWholeFile(file, bytes));
+    Storage::ReadResult read = Storage::ReadWholeFile(file);
+    ASSERT_TRUE(read.bytes.has_value()) << read.error;
+    EXPECT_EQ(*read.bytes, bytes);
+    EXPECT_FALSE(read.tooLarge);
+  }
+  EXPECT_EQ(log_.Entries().size(), 0u);
+}
+
+TEST_F(StorageTest, WriteReplacesTheWholeOldContent) {
+  fs::path file = dir_ / "settings.json";
+  ASSERT_TRUE(Storage::WriteWholeFile(file, "a much longer first version"));
+  ASSERT_TRUE(Storage::WriteWholeFile(file, "short"));
+  EXPECT_EQ(ReadText(file), "short");
+}
+
+TEST_F(StorageTest, WriteCreatesMissingParentFolders) {
+  fs::path file = dir_ / "profiles" / "1" / "progress.json";
+  ASSERT_TRUE(Storage::WriteWholeFile(file, "ok"));
+  EXPECT_EQ(ReadText(file), "ok");
+}
+
+TEST_F(StorageTest, WriteToABareFileNameUsesTheCurrentFolder) {
+  fs::path previous = fs::current_path();
+  fs::current_path(dir_.Path());
+  bool written = Storage::WriteWholeFile("bare.txt", "here");
+  fs::current_path(previous);
+  ASSERT_TRUE(written);
+  EXPECT_EQ(ReadText(dir_ / "bare.txt"), "here");
+  EXPECT_EQ(log_.Entries().size(), 0u) << "the folder flush should find the current folder";
+}
+
+TEST_F(StorageTest, RepeatedWritesLeaveNoTemporaryFiles) {
+  fs::path file = dir_ / "save.json";
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_TRUE(Storage::WriteWholeFile(file, std::to_string(i)));
+  }
+  EXPECT_EQ(NamesIn(dir_.Path()), std::vector<std::string>{"save.json"});
+}
+
+// These fail for root too, which is how tests often run in containers.
+TEST_F(StorageTest, FailedWriteKeepsWhatWasThereAndCleansUp) {
+  struct Case {
+    const char* name;
+    fs::path target;
+    fs::path existing;  // what was there before and must survive
+    std::string existingBytes;
+    std::string reason;
+  };
+  fs::create_directories(dir_ / "target-is-folder");
+  WriteText(dir_ / "target-is-folder" / "inside.txt", "inside");
+  WriteText(dir_ / "blocker", "i am a file");
+  const Case cases[] = {
+      {"target is a folder", dir_ / "target-is-folder", dir_ / "target-is-folder" / "inside.txt",
+       "inside", std::strerror(EISDIR)},
+      {"parent is a file", dir_ / "blocker" / "save.json", dir_ / "blocker", "i am a file",
+       std::strerror(ENOTDIR)},
+      {"grandparent is a file", dir_ / "blocker" / "sub" / "save.json", dir_ / "blocker",
+       "i am a file", std::strerror(ENOTDIR)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    log_.Clear();
+    EXPECT_FALSE(Storage::WriteWholeFile(c.target, "new content"));
+    EXPECT_EQ(ReadText(c.existing), c.existingBytes);
+    ASSERT_EQ(log_.CountLevel(LogLevel::Warning), 1);
+    const std::string& warning = log_.Entries()[0].message;
+    EXPECT_NE(warning.find(c.target.string()), std::string::npos) << warning;
+    EXPECT_NE(warning.find(c.reason), std::string::npos) << warning;
+    EXPECT_EQ(NamesIn(dir_.Path()), (std::vector<std::string>{"blocker", "target-is-folder"}));
+    EXPECT_EQ(NamesIn(dir_ / "target-is-folder"), std::vector<std::string>{"inside.txt"});
+  }
+}
+
+TEST_F(StorageTest, FailedWriteInAReadOnlyFolderKeepsTheOldFile) {
+  if (::geteuid() == 0) {
+    GTEST_SKIP() << "permissions do not stop root";
+  }
+  fs::path folder = dir_ / "locked";
+  fs::path file = folder / "save.json";
+  ASSERT_TRUE(Storage::WriteWholeFile(file, "old"));
+  fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+
+  EXPECT_FALSE(Storage::WriteWholeFile(file, "new"));
+  EXPECT_EQ(ReadText(file), "old");
+  EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"save.json"});
+  EXPECT_EQ(log_.CountLevel(LogLevel::Warning), 1);
+  EXPECT_TRUE(log_.Contains(file.string()));
+  EXPECT_TRUE(log_.Contains(std::strerror(EACCES)));
+}
+
+TEST_F(StorageTest, ReadReportsMissingFilesAndFolders) {
+  Storage::ReadResult missing = Storage::ReadWholeFile(dir_ / "nothing.json");
+  EXPECT_FALSE(missing.bytes.has_value());
+  EXPECT_EQ(missing.error, std::strerror(ENOENT));
+  EXPECT_FALSE(missing.tooLarge);
+
+  Storage::ReadResult folder = Storage::ReadWholeFile(dir_.Path());
+  EXPECT_FALSE(folder.bytes.has_value());
+  EXPECT_FALSE(folder.error.empty());
+  EXPECT_FALSE(folder.tooLarge);
+  EXPECT_EQ(log_.Entries().size(), 0u) << "reading quietly; callers decide what a miss means";
+}
+
+TEST_F(StorageTest, ReadRefusesFilesOverTheLimit) {
+  struct Case {
+    std::size_t size;
+    std::size_t maxBytes;
+    bool fits;
+  };
+  const Case cases[] = {
+      {100, 100, true}, {100, 99, false}, {0, 0, true}, {1, 0, false}, {5000, 1 << 20, true}};
+  fs::path file = dir_ / "big.bin";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.size << " bytes, limit " << c.maxBytes);
+    WriteText(file, std::string(c.size, 'x'));
+    Storage::ReadResult read = Storage::ReadWholeFile(file, c.maxBytes);
+    EXPECT_EQ(read.bytes.has_value(), c.fits);
+    EXPECT_EQ(read.tooLarge, !c.fits);
+    if (c.fits) {
+      EXPECT_EQ(read.bytes->size(), c.size);
+    } else {
+      EXPECT_FALSE(read.error.empty());
+    }
+  }
+}
+
+TEST_F(StorageTest, ExistsMeansARegularFile) {
+  WriteText(dir_ / "file", "x");
+  fs::create_directory(dir_ / "folder");
+  EXPECT_TRUE(Storage::Exists(dir_ / "file"));
+  EXPECT_FALSE(Storage::Exists(dir_ / "folder"));
+  EXPECT_FALSE(Storage::Exists(dir_ / "missing"));
+}
+
+TEST_F(StorageTest, AppendAddsToTheEndAndCreatesFolders) {
+  fs::path file = dir_ / "logs" / "events.jsonl";
+  ASSERT_TRUE(Storage::AppendToFile(file, "one\n"));
+  ASSERT_TRUE(Storage::AppendToFile(file, "two\n"));
+  EXPECT_EQ(ReadText(file), "one\ntwo\n");
+}
+
+TEST_F(StorageTest, FailedAppendWarnsWithThePath) {
+  WriteText(dir_ / "blocker", "file");
+  fs::path file = dir_ / "blocker" / "events.jsonl";
+  EXPECT_FALSE(Storage::AppendToFile(file, "lost\n"));
+  EXPECT_EQ(log_.CountLevel(LogLevel::Warning), 1);
+  EXPECT_TRUE(log_.Contains(file.string()));
+  EXPECT_EQ(ReadText(dir_ / "blocker"), "file");
+}
+
+TEST_F(StorageTest, DeleteRemovesOnlyFiles) {
+  fs::path file = dir_ / "save.json";
+  WriteText(file, "x");
+  fs::create_directory(dir_ / "folder");
+
+  EXPECT_TRUE(Storage::DeleteFile(file));
+  EXPECT_FALSE(fs::exists(file));
+  EXPECT_FALSE(Storage::DeleteFile(file));
+  EXPECT_FALSE(Storage::DeleteFile(dir_ / "folder"));
+  EXPECT_TRUE(fs::is_directory(dir_ / "folder"));
+}
+
+// Sets or clears one environment variable and puts it back afterwards.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
+    if (const char* old = std::getenv(name)) {
+      old_ = old;
+    }
+    Set(value);
+  }
+  ~ScopedEnv() { Set(old_); }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  void Set(const std::optional<std::string>& value) {
+    if (value) {
+      ::setenv(name_, value->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+class StorageDataFolderTest : public testing::Test {
+ protected:
+  void SetUp() override { Storage::ResetDataFolderForTests(); }
+  void TearDown() override { Storage::ResetDataFolderForTests(); }
+};
+
+TEST_F(StorageDataFolderTest, ResolvesFromTheEnvironment) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> xdgDataHome;
+    std::optional<std::string> home;
+    fs::path expected;
+  };
+  const Case cases[] = {
+      {"xdg wins", "/srv/xdg", "/home/player", "/srv/xdg/pianopath"},
+      {"relative xdg ignored", "relative/data", "/home/player",
+       "/home/player/.local/share/pianopath"},
+      {"empty xdg ignored", "", "/home/player", "/home/player/.local/share/pianopath"},
+      {"no xdg", std::nullopt, "/home/player", "/home/player/.local/share/pianopath"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedEnv xdg("XDG_DATA_HOME", c.xdgDataHome);
+    ScopedEnv home("HOME", c.home);
+    Storage::ResetDataFolderForTests();
+    EXPECT_EQ(Storage::DataFolder(), c.expected);
+    EXPECT_EQ(Storage::DataPath("save.json"), c.expected / "save.json");
+  }
+}
+
+TEST_F(StorageDataFolderTest, WithoutHomeFallsBackToTheAccountsHome) {
+  ScopedEnv xdg("XDG_DATA_HOME", std::nullopt);
+  ScopedEnv home("HOME", std::nullopt);
+  const fs::path& folder = Storage::DataFolder();
+  EXPECT_TRUE(folder.is_absolute()) << folder;
+  EXPECT_EQ(folder.filename(), "pianopath");
+}
+
+TEST_F(StorageDataFolderTest, ResolvedOnceUntilResetOrSet) {
+  ScopedEnv xdg("XDG_DATA_HOME", "/first");
+  EXPECT_EQ(Storage::DataFolder(), "/first/pianopath");
+  {
+    ScopedEnv changed("XDG_DATA_HOME", "/second");
+    EXPECT_EQ(Storage::DataFolder(), "/first/pianopath");
+    Storage::ResetDataFolderForTests();
+    EXPECT_EQ(Storage::DataFolder(), "/second/pianopath");
+  }
+  Storage::SetDataFolder("/from/flag");
+  EXPECT_EQ(Storage::DataFolder(), "/from/flag");
+  EXPECT_EQ(Storage::DataPath("analytics.jsonl"), "/from/flag/analytics.jsonl");
+}
+
+TEST_F(StorageDataFolderTest, FlagFolderWinsOverTheEnvironment) {
+  ScopedEnv xdg("XDG_DATA_HOME", "/srv/xdg");
+  Storage::SetDataFolder("/custom/data");
+  EXPECT_EQ(Storage::DataFolder(), "/custom/data");
+}
+
+}  // namespace
+}  // namespace engine

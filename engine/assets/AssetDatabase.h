@@ -1,0 +1,75 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/assets/AssetError.h"
+#include "engine/core/FieldVisitor.h"
+#include "engine/core/Object.h"
+#include "engine/platform/Log.h"
+
+namespace engine {
+
+class GameObject;
+
+// Loads data files under the assets folder by their path relative to it, once per process,
+// and shares them. JSON files name their class in "type" ("Prefab", "Scene", "Material" or a
+// registered settings type); image files become textures. A bad file is reported (file, JSON
+// path, expectation) and yields no asset, never a crash.
+class AssetDatabase {
+ public:
+  explicit AssetDatabase(std::filesystem::path root);
+  ~AssetDatabase();
+  AssetDatabase(const AssetDatabase&) = delete;
+  AssetDatabase& operator=(const AssetDatabase&) = delete;
+
+  const std::filesystem::path& root() const { return root_; }
+
+  // Null when the file is missing or bad (the problem is logged and recorded). A component
+  // type asked of a template gives the component on the template's root.
+  Object* Load(std::string_view assetPath);
+  template <class T>
+  T* Load(std::string_view assetPath) {
+    Object* loaded = Load(assetPath);
+    T* typed = static_cast<T*>(RefTargetFor<T>().convert(loaded));
+    if (loaded && !typed) ReportWrongType(assetPath, *loaded, typeid(T).name());
+    return typed;
+  }
+  // Reads an asset from text under the given path instead of from disk (tests and tools). It
+  // replaces nothing already loaded under that path.
+  Object* LoadFromText(std::string_view assetPath, std::string_view text);
+
+  bool IsLoaded(std::string_view assetPath) const;
+  // The asset path of a loaded asset, or of the template that holds a game object or component;
+  // empty for anything else.
+  std::string PathOf(const Object* object) const;
+  // The asset a template object or component belongs to.
+  Object* AssetOf(const Object* object) const;
+
+  void Report(AssetError error);
+  const std::vector<AssetError>& errors() const { return errors_; }
+  void ClearErrors() { errors_.clear(); }
+
+  // Keeps an asset made in memory under a path (tests, tools, generated content).
+  Object* Adopt(std::string assetPath, std::unique_ptr<Object> asset);
+
+ private:
+  Object* LoadText(const std::string& assetPath, std::string_view text);
+  void ReportWrongType(std::string_view assetPath, const Object& loaded, const char* wanted);
+  void IndexTemplate(Object* asset);
+
+  std::filesystem::path root_;
+  std::unordered_map<std::string, std::unique_ptr<Object>> assets_;
+  std::unordered_set<std::string> failed_;
+  std::unordered_set<std::string> loading_;
+  std::unordered_map<const Object*, std::string> pathOf_;
+  std::unordered_map<const GameObject*, Object*> templateOfRoot_;
+  std::vector<AssetError> errors_;
+};
+
+}  // namespace engine

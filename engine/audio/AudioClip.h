@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+#include "engine/core/Object.h"
+
+namespace engine {
+
+// A sound asset (a WAV file under the assets folder).
+class AudioClip final : public Object {
+ public:
+  std::string sourcePath;
+};
+
+}  // namespace engine

@@ -1,0 +1,34 @@
+#include <cassert>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+
+namespace engine {
+
+Transform& Component::transform() const { return gameObject_->transform(); }
+
+World& Component::world() const {
+  assert(gameObject_->world() && "a template's component has no world");
+  return *gameObject_->world();
+}
+
+bool Component::InWorld() const { return gameObject_ && gameObject_->world(); }
+
+bool Component::CompareTag(std::string_view tag) const { return gameObject_->CompareTag(tag); }
+
+void Behaviour::SetEnabled(bool enabled) {
+  if (enabled_ == enabled) return;
+  enabled_ = enabled;
+  if (!awoken() || !gameObject().activeInHierarchy()) return;
+  if (enabled) {
+    OnEnable();
+  } else {
+    OnDisable();
+  }
+}
+
+bool Behaviour::isActiveAndEnabled() const {
+  return enabled_ && gameObject().activeInHierarchy();
+}
+
+}  // namespace engine

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/core/Object.h"
+
+namespace engine {
+
+class GameObject;
+class Transform;
+class World;
+class Collider;
+
+// A part of a game object. Every component may take the lifecycle hooks; only behaviours
+// (components with an enabled switch) receive the per-frame ones.
+class Component : public Object {
+ public:
+  GameObject& gameObject() const { return *gameObject_; }
+  Transform& transform() const;
+  // The world the component lives in. Components of assets (templates) have none.
+  World& world() const;
+  bool InWorld() const;
+
+  template <class T>
+  T* GetComponent() const;
+  template <class T>
+  T* GetComponentInChildren(bool includeInactive = false) const;
+  template <class T>
+  void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
+  template <class T>
+  T* GetComponentInParent() const;
+
+  bool CompareTag(std::string_view tag) const;
+
+  // Creation-time step: inside Instantiate, AddComponent and scene load, or when an inactive
+  // object first becomes active.
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+  virtual void OnTriggerEnter(Collider&) {}
+
+  bool awoken() const { return awoken_; }
+  bool destroyPending() const { return destroyPending_; }
+
+ private:
+  friend class GameObject;
+  friend class World;
+  friend class SceneCloner;
+
+  GameObject* gameObject_ = nullptr;
+  bool awoken_ = false;
+  bool destroyPending_ = false;
+  bool removing_ = false;
+};
+
+// A component with an enabled switch and the per-frame hooks.
+class Behaviour : public Component {
+ public:
+  bool enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+  bool isActiveAndEnabled() const;
+
+  virtual void Start() {}
+  virtual void Update() {}
+  virtual void LateUpdate() {}
+  virtual void FixedUpdate() {}
+
+  bool started() const { return started_; }
+
+ private:
+  friend class World;
+  friend class SceneCloner;
+  friend class JsonObjectReader;
+  bool enabled_ = true;
+  bool started_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,75 @@
+#include "engine/core/GameObject.h"
+
+#include <algorithm>
+
+#include "engine/core/World.h"
+
+namespace engine {
+
+GameObject::GameObject(std::string name, World* world) : world_(world) {
+  SetName(std::move(name));
+  auto transform = std::make_unique<Transform>();
+  transform->gameObject_ = this;
+  transform->awoken_ = true;
+  transform_ = transform.get();
+  components_.push_back(std::move(transform));
+}
+
+GameObject::~GameObject() = default;
+
+bool GameObject::activeInHierarchy() const {
+  for (const Transform* t = transform_; t; t = t->parent_) {
+    if (!t->gameObject_->activeSelf_) return false;
+  }
+  return true;
+}
+
+void GameObject::SetActive(bool active) {
+  if (activeSelf_ == active) return;
+  bool wasActive = activeInHierarchy();
+  activeSelf_ = active;
+  bool nowActive = activeInHierarchy();
+  if (world_ && wasActive != nowActive) ChangeActiveInHierarchy(nowActive);
+}
+
+void GameObject::ChangeActiveInHierarchy(bool nowActive) {
+  // Components may add components or children while they wake; walk by index.
+  for (std::size_t i = 0; i < components_.size(); ++i) {
+    Component* c = components_[i].get();
+    if (c->destroyPending_) continue;
+    if (nowActive) {
+      if (!c->awoken_) {
+        world_->AwakeComponent(*c);
+      } else if (auto* b = dynamic_cast<Behaviour*>(c); !b || b->enabled()) {
+        c->OnEnable();
+      }
+    } else if (c->awoken_) {
+      if (auto* b = dynamic_cast<Behaviour*>(c); !b || b->enabled()) c->OnDisable();
+    }
+    // A callback may have switched this object again; its own SetActive handled the rest.
+    if (activeInHierarchy() != nowActive) return;
+  }
+  for (std::size_t i = 0; i < transform_->children_.size(); ++i) {
+    GameObject& child = transform_->children_[i]->gameObject();
+    if (child.activeSelf_) child.ChangeActiveInHierarchy(nowActive);
+  }
+}
+
+Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
+  Component* added = component.get();
+  added->gameObject_ = this;
+  components_.push_back(std::move(component));
+  if (world_) {
+    world_->RegisterComponent(*added);
+    world_->AwakeComponent(*added);
+  }
+  return added;
+}
+
+void GameObject::RemoveComponent(Component* component) {
+  auto found = std::find_if(components_.begin(), components_.end(),
+                            [&](const auto& c) { return c.get() == component; });
+  if (found != components_.end()) components_.erase(found);
+}
+
+}  // namespace engine

@@ -1,0 +1,146 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Transform.h"
+#include "engine/core/TypeRegistry.h"
+
+namespace engine {
+
+class World;
+
+// An object of the scene (or of a template asset): a name, tag, layer, active flag, one
+// Transform and an ordered list of components.
+class GameObject final : public Object {
+ public:
+  // Game objects are made by a World (scene objects) or by a template asset; see
+  // World::CreateGameObject and Prefab.
+  explicit GameObject(std::string name, World* world);
+  ~GameObject() override;
+
+  std::string tag = "Untagged";
+  int layer = 0;
+
+  Transform& transform() const { return *transform_; }
+  World* world() const { return world_; }
+  bool isAsset() const { return world_ == nullptr; }
+  bool CompareTag(std::string_view other) const { return tag == other; }
+
+  bool activeSelf() const { return activeSelf_; }
+  bool activeInHierarchy() const;
+  // Activating runs Awake for components that never had it, then OnEnable; deactivating runs
+  // OnDisable. Both apply to the whole subtree whose active-in-hierarchy state changes.
+  void SetActive(bool active);
+
+  template <class T>
+  T* AddComponent();
+  Component* AddComponent(std::unique_ptr<Component> component);
+
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+  template <class T>
+  T* GetComponent() const {
+    for (const auto& c : components_) {
+      if (auto* typed = dynamic_cast<T*>(c.get()); typed && !c->destroyPending_) return typed;
+    }
+    return nullptr;
+  }
+  template <class T>
+  void GetComponents(std::vector<T*>& out) const {
+    for (const auto& c : components_) {
+      if (auto* typed = dynamic_cast<T*>(c.get()); typed && !c->destroyPending_) out.push_back(typed);
+    }
+  }
+  // This object, then its descendants in hierarchy order. Inactive objects are skipped unless
+  // includeInactive (the start object is searched when it is active, or when inactive ones are).
+  template <class T>
+  T* GetComponentInChildren(bool includeInactive = false) const;
+  template <class T>
+  void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
+  // This object, then its ancestors.
+  template <class T>
+  T* GetComponentInParent(bool includeInactive = false) const;
+
+  bool dontDestroyOnLoad() const { return dontDestroyOnLoad_; }
+  bool destroyPending() const { return destroyPending_; }
+
+ private:
+  friend class World;
+  friend class Transform;
+  friend class SceneCloner;
+  friend class Prefab;
+
+  void RemoveComponent(Component* component);
+  void ChangeActiveInHierarchy(bool nowActive);
+
+  World* world_;
+  Transform* transform_;
+  std::vector<std::unique_ptr<Component>> components_;
+  bool activeSelf_ = true;
+  bool dontDestroyOnLoad_ = false;
+  bool destroyPending_ = false;
+  bool deleting_ = false;
+};
+
+template <class T>
+T* GameObject::AddComponent() {
+  static_assert(std::is_base_of_v<Component, T>);
+  TypeRegistry::Global().Ensure<T>();
+  return static_cast<T*>(AddComponent(std::make_unique<T>()));
+}
+
+template <class T>
+T* GameObject::GetComponentInChildren(bool includeInactive) const {
+  if (!includeInactive && !activeInHierarchy()) return nullptr;
+  if (T* own = GetComponent<T>()) return own;
+  for (Transform* child : transform_->children()) {
+    GameObject& object = child->gameObject();
+    if (!includeInactive && !object.activeSelf()) continue;
+    if (T* found = object.GetComponentInChildren<T>(includeInactive)) return found;
+  }
+  return nullptr;
+}
+
+template <class T>
+void GameObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
+  if (!includeInactive && !activeInHierarchy()) return;
+  GetComponents<T>(out);
+  for (Transform* child : transform_->children()) {
+    GameObject& object = child->gameObject();
+    if (!includeInactive && !object.activeSelf()) continue;
+    object.GetComponentsInChildren<T>(out, includeInactive);
+  }
+}
+
+template <class T>
+T* GameObject::GetComponentInParent(bool includeInactive) const {
+  for (Transform* t = transform_; t; t = t->parent()) {
+    GameObject& object = t->gameObject();
+    if (!includeInactive && !object.activeInHierarchy()) continue;
+    if (T* found = object.GetComponent<T>()) return found;
+  }
+  return nullptr;
+}
+
+template <class T>
+T* Component::GetComponent() const {
+  return gameObject_->GetComponent<T>();
+}
+template <class T>
+T* Component::GetComponentInChildren(bool includeInactive) const {
+  return gameObject_->GetComponentInChildren<T>(includeInactive);
+}
+template <class T>
+void Component::GetComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
+  gameObject_->GetComponentsInChildren<T>(out, includeInactive);
+}
+template <class T>
+T* Component::GetComponentInParent() const {
+  return gameObject_->GetComponentInParent<T>();
+}
+
+}  // namespace engine

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cassert>
+#include <memory>
+
+#include "engine/core/Object.h"
+
+namespace engine {
+
+// A weak reference to any object. It reads false once the target is destroyed, so a pointer
+// into a destroyed object is never followed.
+class RefBase {
+ public:
+  RefBase() = default;
+  explicit RefBase(const Object* object) : slot_(object ? object->Slot() : nullptr) {}
+
+  Object* GetObject() const { return slot_ ? slot_->object : nullptr; }
+  explicit operator bool() const { return GetObject() != nullptr; }
+  void Reset() { slot_.reset(); }
+  void SetObject(const Object* object) { slot_ = object ? object->Slot() : nullptr; }
+  // True when the reference was set and its target has died since (a "missing" reference).
+  bool IsMissing() const { return slot_ && !slot_->object; }
+
+ private:
+  std::shared_ptr<ObjectSlot> slot_;
+};
+
+template <class T>
+class Ref : public RefBase {
+ public:
+  Ref() = default;
+  Ref(std::nullptr_t) {}
+  Ref(T* object) : RefBase(object) {}
+  Ref(T& object) : RefBase(&object) {}
+
+  T* get() const { return static_cast<T*>(GetObject()); }
+  T* operator->() const {
+    T* target = get();
+    assert(target && "dereferencing a missing reference");
+    return target;
+  }
+  T& operator*() const { return *operator->(); }
+
+  Ref& operator=(T* object) {
+    SetObject(object);
+    return *this;
+  }
+
+  friend bool operator==(const Ref& a, const Ref& b) { return a.get() == b.get(); }
+  friend bool operator==(const Ref& a, const T* b) { return a.get() == b; }
+};
+
+}  // namespace engine

@@ -1,0 +1,154 @@
+#include "engine/core/Transform.h"
+
+#include <algorithm>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/platform/Log.h"
+
+namespace engine {
+
+Vector3 Transform::position() const {
+  return parent_ ? parent_->localToWorldMatrix().MultiplyPoint3x4(localPosition_) : localPosition_;
+}
+
+Quaternion Transform::rotation() const {
+  Quaternion result = localRotation_;
+  for (const Transform* t = parent_; t; t = t->parent_) result = t->localRotation_ * result;
+  return result;
+}
+
+Vector3 Transform::lossyScale() const {
+  Vector3 scale = localScale_;
+  for (const Transform* t = parent_; t; t = t->parent_) scale = Scale(scale, t->localScale_);
+  return scale;
+}
+
+void Transform::SetPosition(Vector3 position) {
+  localPosition_ = parent_ ? parent_->worldToLocalMatrix().MultiplyPoint3x4(position) : position;
+}
+
+void Transform::SetRotation(Quaternion rotation) {
+  localRotation_ = parent_ ? Inverse(parent_->rotation()) * rotation : rotation;
+}
+
+void Transform::SetPositionAndRotation(Vector3 position, Quaternion rotation) {
+  SetPosition(position);
+  SetRotation(rotation);
+}
+
+Matrix4x4 Transform::localToWorldMatrix() const {
+  Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
+  return parent_ ? parent_->localToWorldMatrix() * local : local;
+}
+
+Matrix4x4 Transform::worldToLocalMatrix() const { return Inverse(localToWorldMatrix()); }
+
+Vector3 Transform::TransformPoint(Vector3 localPoint) const {
+  return localToWorldMatrix().MultiplyPoint3x4(localPoint);
+}
+
+Vector3 Transform::InverseTransformPoint(Vector3 worldPoint) const {
+  return worldToLocalMatrix().MultiplyPoint3x4(worldPoint);
+}
+
+Vector3 Transform::InverseTransformDirection(Vector3 worldDirection) const {
+  return Inverse(rotation()) * worldDirection;
+}
+
+void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+  if (parent == parent_) return;
+  if (parent && (parent == this || parent->IsChildOf(*this))) {
+    Log::Error("cannot parent " + gameObject().name() + " under its own descendant");
+    return;
+  }
+  GameObject& object = gameObject();
+  if (parent && parent->gameObject().world() != object.world()) {
+    Log::Error("cannot parent " + object.name() + " under an object of another world");
+    return;
+  }
+  bool wasActive = object.activeInHierarchy();
+  Vector3 worldPosition = position();
+  Quaternion worldRotation = rotation();
+  Vector3 worldScale = lossyScale();
+
+  if (parent_) {
+    auto& siblings = parent_->children_;
+    siblings.erase(std::find(siblings.begin(), siblings.end(), this));
+  } else if (World* world = object.world()) {
+    world->DetachRoot(*this);
+  }
+  parent_ = parent;
+  if (parent_) {
+    parent_->children_.push_back(this);
+  } else if (World* world = object.world()) {
+    world->AttachRoot(*this);
+  }
+
+  if (worldPositionStays) {
+    SetPositionAndRotation(worldPosition, worldRotation);
+    Vector3 parentScale = parent_ ? parent_->lossyScale() : Vector3::one();
+    auto divide = [](float a, float b) { return b != 0 ? a / b : a; };
+    localScale_ = {divide(worldScale.x, parentScale.x), divide(worldScale.y, parentScale.y),
+                   divide(worldScale.z, parentScale.z)};
+  }
+  bool nowActive = object.activeInHierarchy();
+  if (object.world() && wasActive != nowActive) object.ChangeActiveInHierarchy(nowActive);
+}
+
+Transform& Transform::root() {
+  Transform* t = this;
+  while (t->parent_) t = t->parent_;
+  return *t;
+}
+
+bool Transform::IsChildOf(const Transform& ancestor) const {
+  for (const Transform* t = this; t; t = t->parent_) {
+    if (t == &ancestor) return true;
+  }
+  return false;
+}
+
+Transform* Transform::GetChild(int index) const {
+  if (index < 0 || index >= childCount()) return nullptr;
+  return children_[static_cast<std::size_t>(index)];
+}
+
+int Transform::GetSiblingIndex() const {
+  const std::vector<Transform*>* siblings = parent_ ? &parent_->children_ : nullptr;
+  if (!siblings && gameObject().world()) siblings = &gameObject().world()->roots_;
+  if (!siblings) return 0;
+  auto found = std::find(siblings->begin(), siblings->end(), this);
+  return static_cast<int>(found - siblings->begin());
+}
+
+void Transform::SetSiblingIndex(int index) {
+  std::vector<Transform*>* siblings = parent_ ? &parent_->children_ : nullptr;
+  if (!siblings && gameObject().world()) siblings = &gameObject().world()->roots_;
+  if (!siblings || siblings->empty()) return;
+  siblings->erase(std::find(siblings->begin(), siblings->end(), this));
+  index = std::clamp(index, 0, static_cast<int>(siblings->size()));
+  siblings->insert(siblings->begin() + index, this);
+}
+
+Transform* Transform::Find(std::string_view path) const {
+  const Transform* current = this;
+  while (!path.empty()) {
+    std::size_t slash = path.find('/');
+    std::string_view name = path.substr(0, slash);
+    path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    if (name.empty()) continue;
+    const Transform* next = nullptr;
+    for (Transform* child : current->children_) {
+      if (child->gameObject().name() == name) {
+        next = child;
+        break;
+      }
+    }
+    if (!next) return nullptr;
+    current = next;
+  }
+  return const_cast<Transform*>(current);
+}
+
+}  // namespace engine

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/math/Matrix4x4.h"
+#include "engine/math/Quaternion.h"
+#include "engine/math/Vector3.h"
+
+namespace engine {
+
+// Placement of a game object: local position, rotation and scale relative to its parent, and
+// the ordered list of children. Y up, +Z forward, +X right (left-handed); Euler angles in
+// degrees, applied Z, then X, then Y.
+class Transform final : public Component {
+ public:
+  Vector3 localPosition() const { return localPosition_; }
+  Quaternion localRotation() const { return localRotation_; }
+  Vector3 localScale() const { return localScale_; }
+  Vector3 localEulerAngles() const { return localRotation_.EulerAngles(); }
+  void SetLocalPosition(Vector3 position) { localPosition_ = position; }
+  void SetLocalRotation(Quaternion rotation) { localRotation_ = rotation; }
+  void SetLocalScale(Vector3 scale) { localScale_ = scale; }
+  void SetLocalEulerAngles(Vector3 euler) { localRotation_ = Quaternion::Euler(euler); }
+
+  Vector3 position() const;
+  Quaternion rotation() const;
+  Vector3 eulerAngles() const { return rotation().EulerAngles(); }
+  Vector3 lossyScale() const;
+  void SetPosition(Vector3 position);
+  void SetRotation(Quaternion rotation);
+  void SetEulerAngles(Vector3 euler) { SetRotation(Quaternion::Euler(euler)); }
+  void SetPositionAndRotation(Vector3 position, Quaternion rotation);
+
+  Vector3 right() const { return rotation() * Vector3::right(); }
+  Vector3 up() const { return rotation() * Vector3::up(); }
+  Vector3 forward() const { return rotation() * Vector3::forward(); }
+
+  Matrix4x4 localToWorldMatrix() const;
+  Matrix4x4 worldToLocalMatrix() const;
+  Vector3 TransformPoint(Vector3 localPoint) const;
+  Vector3 InverseTransformPoint(Vector3 worldPoint) const;
+  Vector3 TransformDirection(Vector3 localDirection) const { return rotation() * localDirection; }
+  Vector3 InverseTransformDirection(Vector3 worldDirection) const;
+
+  void Translate(Vector3 worldOffset) { SetPosition(position() + worldOffset); }
+  // Rotates about the object's own axes (euler in degrees).
+  void Rotate(Vector3 euler) { localRotation_ = localRotation_ * Quaternion::Euler(euler); }
+
+  Transform* parent() const { return parent_; }
+  // worldPositionStays keeps the world placement; otherwise the local values are kept.
+  void SetParent(Transform* parent, bool worldPositionStays = true);
+  Transform& root();
+  bool IsChildOf(const Transform& ancestor) const;
+
+  const std::vector<Transform*>& children() const { return children_; }
+  int childCount() const { return static_cast<int>(children_.size()); }
+  Transform* GetChild(int index) const;
+  int GetSiblingIndex() const;
+  void SetSiblingIndex(int index);
+  // A child by name, or a descendant by a path of names separated by '/'; active or not.
+  Transform* Find(std::string_view path) const;
+
+ private:
+  friend class GameObject;
+  friend class World;
+  friend class SceneCloner;
+  friend class Prefab;
+
+  Vector3 localPosition_;
+  Quaternion localRotation_;
+  Vector3 localScale_{1, 1, 1};
+  Transform* parent_ = nullptr;
+  std::vector<Transform*> children_;
+};
+
+}  // namespace engine

@@ -1,0 +1,430 @@
+#include "engine/core/World.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "engine/assets/AssetDatabase.h"
+#include "engine/assets/SceneAsset.h"
+#include "engine/core/SceneCloner.h"
+#include "engine/platform/Log.h"
+
+namespace engine {
+
+World::World(AssetDatabase& assets) : assets_(assets) {}
+
+World::~World() {
+  std::vector<GameObject*> everything;
+  for (const auto& object : objects_) everything.push_back(object.get());
+  std::vector<Component*> none;
+  DestroyNow(everything, none);
+  systems_.clear();
+}
+
+GameObject* World::CreateGameObject(std::string name, Transform* parent) {
+  objects_.push_back(std::make_unique<GameObject>(std::move(name), this));
+  GameObject* object = objects_.back().get();
+  RegisterComponent(object->transform());
+  if (parent) {
+    object->transform_->parent_ = parent;
+    parent->children_.push_back(object->transform_);
+  } else {
+    AttachRoot(object->transform());
+  }
+  return object;
+}
+
+void World::RegisterComponent(Component& component) {
+  if (auto* behaviour = dynamic_cast<Behaviour*>(&component)) behaviours_.push_back(behaviour);
+}
+
+void World::AwakeComponent(Component& component) {
+  if (component.awoken_ || component.destroyPending_) return;
+  GameObject& object = component.gameObject();
+  if (!object.activeInHierarchy()) return;
+  component.awoken_ = true;
+  component.Awake();
+  auto* behaviour = dynamic_cast<Behaviour*>(&component);
+  bool enabled = !behaviour || behaviour->enabled_;
+  if (enabled && !component.destroyPending_ && object.activeInHierarchy()) component.OnEnable();
+  if (behaviour && !behaviour->started_) pendingStart_.push_back(behaviour);
+}
+
+void World::AttachRoot(Transform& transform) { roots_.push_back(&transform); }
+
+void World::DetachRoot(Transform& transform) {
+  auto found = std::find(roots_.begin(), roots_.end(), &transform);
+  if (found != roots_.end()) roots_.erase(found);
+}
+
+// --- instantiation ---
+
+GameObject* World::InstantiateDetached(const GameObject& original) {
+  SceneCloner cloner(this);
+  std::size_t first = objects_.size();
+  GameObject* copy = cloner.CloneHierarchy(original, nullptr, objects_);
+  cloner.CopyFields();
+  for (std::size_t i = first; i < objects_.size(); ++i) {
+    for (const auto& component : objects_[i]->components_) RegisterComponent(*component);
+  }
+  copy->SetName(original.name() + "(Clone)");
+  return copy;
+}
+
+void World::AwakeHierarchy(GameObject& root) {
+  std::vector<GameObject*> order;
+  std::vector<Transform*> stack{&root.transform()};
+  while (!stack.empty()) {
+    Transform* t = stack.back();
+    stack.pop_back();
+    order.push_back(&t->gameObject());
+    for (auto it = t->children_.rbegin(); it != t->children_.rend(); ++it) stack.push_back(*it);
+  }
+  for (GameObject* object : order) {
+    auto& components = object->components_;
+    for (std::size_t i = 0; i < components.size(); ++i) AwakeComponent(*components[i]);
+  }
+}
+
+GameObject* World::Instantiate(const GameObject& original) {
+  Vector3 position = original.transform().position();
+  Quaternion rotation = original.transform().rotation();
+  GameObject* copy = InstantiateDetached(original);
+  copy->transform_->localPosition_ = position;
+  copy->transform_->localRotation_ = rotation;
+  AttachRoot(*copy->transform_);
+  AwakeHierarchy(*copy);
+  return copy;
+}
+
+GameObject* World::Instantiate(const GameObject& original, Transform* parent,
+                               bool instantiateInWorldSpace) {
+  if (!parent) return Instantiate(original);
+  assert(parent->gameObject().world() == this);
+  Vector3 position = original.transform().position();
+  Quaternion rotation = original.transform().rotation();
+  GameObject* copy = InstantiateDetached(original);
+  copy->transform_->parent_ = parent;
+  parent->children_.push_back(copy->transform_);
+  if (instantiateInWorldSpace) copy->transform_->SetPositionAndRotation(position, rotation);
+  AwakeHierarchy(*copy);
+  return copy;
+}
+
+GameObject* World::Instantiate(const GameObject& original, Vector3 position, Quaternion rotation,
+                               Transform* parent) {
+  GameObject* copy = InstantiateDetached(original);
+  if (parent) {
+    assert(parent->gameObject().world() == this);
+    copy->transform_->parent_ = parent;
+    parent->children_.push_back(copy->transform_);
+  } else {
+    AttachRoot(*copy->transform_);
+  }
+  copy->transform_->SetPositionAndRotation(position, rotation);
+  AwakeHierarchy(*copy);
+  return copy;
+}
+
+Component* World::MatchingComponent(const Component& original, GameObject* copy) {
+  // The original's object is the copied root; the component sits at the same index.
+  const auto& from = original.gameObject().components_;
+  for (std::size_t i = 0; i < from.size(); ++i) {
+    if (from[i].get() == &original) {
+      return i < copy->components_.size() ? copy->components_[i].get() : nullptr;
+    }
+  }
+  return nullptr;
+}
+
+// --- destruction ---
+
+void World::Destroy(Object* object) {
+  if (!object) return;
+  if (auto* gameObject = dynamic_cast<GameObject*>(object)) {
+    if (gameObject->isAsset()) {
+      Log::Error("destroying a template (" + gameObject->name() + ") is not allowed");
+      return;
+    }
+    if (gameObject->destroyPending_) return;
+    gameObject->destroyPending_ = true;
+  } else if (auto* component = dynamic_cast<Component*>(object)) {
+    if (!component->InWorld()) {
+      Log::Error("destroying a template's component is not allowed");
+      return;
+    }
+    if (dynamic_cast<Transform*>(component)) {
+      Log::Error("a Transform goes only with its game object; destroy the object instead");
+      return;
+    }
+    if (component->destroyPending_) return;
+    component->destroyPending_ = true;
+  } else {
+    Log::Error("only game objects and components of the scene can be destroyed");
+    return;
+  }
+  destroyQueue_.push_back(object);
+}
+
+void World::DestroyImmediate(Object* object) {
+  Destroy(object);
+  FlushDestroyQueue();
+}
+
+void World::DontDestroyOnLoad(GameObject& object) {
+  if (object.isAsset()) return;
+  object.transform().root().gameObject().dontDestroyOnLoad_ = true;
+}
+
+void World::FlushDestroyQueue() {
+  std::vector<GameObject*> objects;
+  std::vector<Component*> components;
+  while (!destroyQueue_.empty()) {
+    destroyBatch_.swap(destroyQueue_);
+    objects.clear();
+    components.clear();
+    for (Object* queued : destroyBatch_) {
+      if (auto* gameObject = dynamic_cast<GameObject*>(queued)) {
+        objects.push_back(gameObject);
+      } else {
+        components.push_back(static_cast<Component*>(queued));
+      }
+    }
+    destroyBatch_.clear();
+    DestroyNow(objects, components);
+  }
+}
+
+void World::DestroyNow(std::vector<GameObject*>& objects, std::vector<Component*>& components) {
+  // Whole subtrees go, each object once.
+  std::vector<GameObject*> doomed;
+  std::vector<GameObject*> subtreeRoots;
+  for (GameObject* object : objects) {
+    if (object->deleting_) continue;
+    subtreeRoots.push_back(object);
+    std::vector<Transform*> stack{object->transform_};
+    while (!stack.empty()) {
+      Transform* t = stack.back();
+      stack.pop_back();
+      GameObject& each = t->gameObject();
+      if (each.deleting_) continue;
+      each.deleting_ = true;
+      each.destroyPending_ = true;
+      doomed.push_back(&each);
+      for (Transform* child : t->children_) stack.push_back(child);
+    }
+  }
+  std::erase_if(components, [](Component* c) { return c->gameObject().deleting_; });
+
+  auto farewell = [](Component* c) {
+    if (!c->awoken_) return;
+    auto* behaviour = dynamic_cast<Behaviour*>(c);
+    if ((!behaviour || behaviour->enabled_) && c->gameObject().activeInHierarchy()) c->OnDisable();
+    c->OnDestroy();
+  };
+  for (GameObject* object : doomed) {
+    for (std::size_t i = 0; i < object->components_.size(); ++i) {
+      Component* c = object->components_[i].get();
+      c->destroyPending_ = true;
+      farewell(c);
+    }
+    for (const auto& system : systems_) system->OnObjectDestroyed(*object);
+  }
+  for (Component* c : components) farewell(c);
+
+  auto dying = [](const Behaviour* b) {
+    return b->destroyPending_ && (b->gameObject().deleting_ || b->removing_);
+  };
+  for (Component* c : components) c->removing_ = true;
+  std::erase_if(behaviours_, dying);
+  std::erase_if(pendingStart_, dying);
+  std::erase_if(startBatch_, dying);
+
+  for (GameObject* root : subtreeRoots) {
+    Transform* t = root->transform_;
+    if (t->parent_ && !t->parent_->gameObject().deleting_) {
+      auto& siblings = t->parent_->children_;
+      siblings.erase(std::find(siblings.begin(), siblings.end(), t));
+    }
+  }
+  std::erase_if(roots_, [](Transform* t) { return t->gameObject().deleting_; });
+  for (Component* c : components) c->gameObject().RemoveComponent(c);
+  std::erase_if(objects_, [](const auto& object) { return object->deleting_; });
+}
+
+// --- finding ---
+
+GameObject* World::FindWithTag(std::string_view tag) const {
+  GameObject* result = nullptr;
+  ForEachInHierarchy(
+      [&](GameObject& object) {
+        if (object.tag == tag) result = &object;
+        return result == nullptr;
+      },
+      false);
+  return result;
+}
+
+void World::FindGameObjectsWithTag(std::string_view tag, std::vector<GameObject*>& out) const {
+  ForEachInHierarchy(
+      [&](GameObject& object) {
+        if (object.tag == tag) out.push_back(&object);
+        return true;
+      },
+      false);
+}
+
+GameObject* World::Find(std::string_view nameOrPath) const {
+  std::size_t slash = nameOrPath.find('/');
+  if (slash != std::string_view::npos) {
+    std::string_view rootName = nameOrPath.substr(0, slash);
+    for (Transform* root : roots_) {
+      GameObject& object = root->gameObject();
+      if (object.name() != rootName || !object.activeSelf() || object.destroyPending_) continue;
+      Transform* found = root->Find(nameOrPath.substr(slash + 1));
+      if (found && found->gameObject().activeInHierarchy()) return &found->gameObject();
+    }
+    return nullptr;
+  }
+  GameObject* result = nullptr;
+  ForEachInHierarchy(
+      [&](GameObject& object) {
+        if (object.name() == nameOrPath) result = &object;
+        return result == nullptr;
+      },
+      false);
+  return result;
+}
+
+// --- scenes ---
+
+void World::SetBuildScenes(std::vector<std::string> assetPaths) {
+  buildScenes_ = std::move(assetPaths);
+}
+
+void World::LoadScene(int buildIndex) { pendingScene_ = buildIndex; }
+
+bool World::LoadSceneNow(int buildIndex) {
+  if (buildIndex < 0 || buildIndex >= static_cast<int>(buildScenes_.size())) {
+    Log::Error("no scene with build index " + std::to_string(buildIndex));
+    return false;
+  }
+  const SceneAsset* scene = assets_.Load<SceneAsset>(buildScenes_[buildIndex]);
+  if (!scene) {
+    Log::Error("scene " + buildScenes_[buildIndex] + " could not be loaded");
+    return false;
+  }
+  UnloadScene();
+  InstantiateScene(*scene);
+  activeScene_ = buildIndex;
+  ++sceneLoadCount_;
+  FlushDestroyQueue();
+  return true;
+}
+
+void World::UnloadScene() {
+  for (const auto& system : systems_) system->BeforeSceneUnload(*this);
+  FlushDestroyQueue();
+  std::vector<GameObject*> leaving;
+  for (Transform* root : roots_) {
+    if (!root->gameObject().dontDestroyOnLoad_) leaving.push_back(&root->gameObject());
+  }
+  std::vector<Component*> none;
+  DestroyNow(leaving, none);
+  FlushDestroyQueue();
+}
+
+void World::InstantiateScene(const SceneAsset& scene) {
+  SceneCloner cloner(this);
+  std::size_t first = objects_.size();
+  std::vector<GameObject*> created;
+  for (const GameObject* root : scene.roots()) {
+    created.push_back(cloner.CloneHierarchy(*root, nullptr, objects_));
+  }
+  cloner.CopyFields();
+  for (std::size_t i = first; i < objects_.size(); ++i) {
+    for (const auto& component : objects_[i]->components_) RegisterComponent(*component);
+  }
+  for (GameObject* root : created) AttachRoot(*root->transform_);
+  renderSettings = scene.renderSettings;
+  for (GameObject* root : created) {
+    if (!root->deleting_) AwakeHierarchy(*root);
+  }
+}
+
+// --- frame ---
+
+void World::Step(float unscaledDeltaTime) {
+  time.frameCount += 1;
+  time.unscaledDeltaTime = unscaledDeltaTime;
+  time.unscaledTime += unscaledDeltaTime;
+  float scaled = std::min(unscaledDeltaTime, time.maximumDeltaTime) * time.timeScale;
+  timeAsDouble_ += scaled;
+  time.deltaTime = scaled;
+  time.time = static_cast<float>(timeAsDouble_);
+
+  RunPendingStarts();
+  fixedAccumulator_ += scaled;
+  // A small tolerance keeps a 0.02 s step from slipping a frame through rounding.
+  while (time.fixedDeltaTime > 0 && fixedAccumulator_ >= time.fixedDeltaTime - 1e-6) {
+    fixedAccumulator_ -= time.fixedDeltaTime;
+    fixedTimeAsDouble_ += time.fixedDeltaTime;
+    RunFixedStep();
+  }
+
+  RunPendingStarts();
+  for (std::size_t i = 0; i < behaviours_.size(); ++i) {
+    Behaviour* b = behaviours_[i];
+    if (b->started_ && b->enabled_ && !b->destroyPending_ && b->gameObject().activeInHierarchy())
+      b->Update();
+  }
+  for (const auto& system : systems_) system->Update(*this);
+  for (std::size_t i = 0; i < behaviours_.size(); ++i) {
+    Behaviour* b = behaviours_[i];
+    if (b->started_ && b->enabled_ && !b->destroyPending_ && b->gameObject().activeInHierarchy())
+      b->LateUpdate();
+  }
+  for (const auto& system : systems_) system->LateUpdate(*this);
+
+  FlushDestroyQueue();
+  if (pendingScene_ >= 0) {
+    int scene = pendingScene_;
+    pendingScene_ = -1;
+    LoadSceneNow(scene);
+  }
+}
+
+void World::RunFixedStep() {
+  float frameDelta = time.deltaTime;
+  float frameTime = time.time;
+  time.inFixedTimeStep = true;
+  time.deltaTime = time.fixedDeltaTime;
+  time.fixedTime = static_cast<float>(fixedTimeAsDouble_);
+  time.time = time.fixedTime;
+  for (std::size_t i = 0; i < behaviours_.size(); ++i) {
+    Behaviour* b = behaviours_[i];
+    if (b->started_ && b->enabled_ && !b->destroyPending_ && b->gameObject().activeInHierarchy())
+      b->FixedUpdate();
+  }
+  for (const auto& system : systems_) system->FixedStep(*this);
+  time.inFixedTimeStep = false;
+  time.deltaTime = frameDelta;
+  time.time = frameTime;
+}
+
+void World::RunPendingStarts() {
+  if (pendingStart_.empty()) return;
+  startBatch_.swap(pendingStart_);
+  for (std::size_t i = 0; i < startBatch_.size(); ++i) {
+    Behaviour* b = startBatch_[i];
+    if (b->destroyPending_ || b->started_) continue;
+    if (b->enabled_ && b->gameObject().activeInHierarchy()) {
+      b->started_ = true;
+      b->Start();
+    } else {
+      pendingStart_.push_back(b);
+    }
+  }
+  startBatch_.clear();
+}
+
+}  // namespace engine

@@ -1,0 +1,199 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/core/WorldSystem.h"
+#include "engine/render/RenderSettings.h"
+
+namespace engine {
+
+class AssetDatabase;
+class SceneAsset;
+
+// The running game: the objects of the loaded scene and those kept across loads, the frame
+// loop with its lifecycle, time, and the scene list. Tests make one per case; the game makes one.
+class World {
+ public:
+  explicit World(AssetDatabase& assets);
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  AssetDatabase& assets() const { return assets_; }
+
+  Time time;
+  RenderSettings renderSettings;
+
+  // --- objects ---
+  GameObject* CreateGameObject(std::string name, Transform* parent = nullptr);
+
+  // Deep-copies the original's hierarchy into the scene; references inside it point at the
+  // copies, references outside it are kept. Awake runs for the copies before this returns.
+  // Without a parent the copy keeps the original's world placement.
+  GameObject* Instantiate(const GameObject& original);
+  GameObject* Instantiate(const GameObject& original, Transform* parent,
+                          bool instantiateInWorldSpace = false);
+  GameObject* Instantiate(const GameObject& original, Vector3 position, Quaternion rotation,
+                          Transform* parent = nullptr);
+  // The same, returning the copy's component that matches the original component.
+  template <class T>
+  T* Instantiate(const T& original) {
+    return Matching(original, Instantiate(original.gameObject()));
+  }
+  template <class T>
+  T* Instantiate(const T& original, Transform* parent, bool instantiateInWorldSpace = false) {
+    return Matching(original, Instantiate(original.gameObject(), parent, instantiateInWorldSpace));
+  }
+  template <class T>
+  T* Instantiate(const T& original, Vector3 position, Quaternion rotation,
+                 Transform* parent = nullptr) {
+    return Matching(original, Instantiate(original.gameObject(), position, rotation, parent));
+  }
+
+  // Deferred to the end of the frame. A game object goes with its children.
+  void Destroy(Object* object);
+  // At once; for tools, not for play.
+  void DestroyImmediate(Object* object);
+  // The object's root survives scene loads from now on.
+  void DontDestroyOnLoad(GameObject& object);
+
+  // Hierarchy order: roots in order, each object before its children.
+  template <class T>
+  T* FindObjectOfType(bool includeInactive = false) const;
+  template <class T>
+  void FindObjectsOfType(std::vector<T*>& out, bool includeInactive = false) const;
+  GameObject* FindWithTag(std::string_view tag) const;
+  void FindGameObjectsWithTag(std::string_view tag, std::vector<GameObject*>& out) const;
+  // An active object by name, or by a path of names from a root ("Canvas/Start Button").
+  GameObject* Find(std::string_view nameOrPath) const;
+
+  const std::vector<Transform*>& roots() const { return roots_; }
+  std::size_t objectCount() const { return objects_.size(); }
+
+  // --- scenes ---
+  void SetBuildScenes(std::vector<std::string> assetPaths);
+  const std::vector<std::string>& buildScenes() const { return buildScenes_; }
+  // Single mode: at the end of the frame every object not kept across loads is destroyed,
+  // then the scene is created afresh.
+  void LoadScene(int buildIndex);
+  // Loads at once (start-up and tests). False when the index or the asset is bad.
+  bool LoadSceneNow(int buildIndex);
+  int activeSceneBuildIndex() const { return activeScene_; }
+  int sceneLoadCount() const { return sceneLoadCount_; }
+
+  // --- frame ---
+  // One frame: fixed steps, pending Starts, Update, systems, LateUpdate, destroy queue, pending
+  // scene load.
+  void Step(float unscaledDeltaTime);
+
+  // Systems run in the order they were added.
+  template <class T>
+  T& AddSystem(std::unique_ptr<T> system) {
+    T& ref = *system;
+    systems_.push_back(std::move(system));
+    return ref;
+  }
+  template <class T>
+  T* GetSystem() const {
+    for (const auto& s : systems_) {
+      if (auto* typed = dynamic_cast<T*>(s.get())) return typed;
+    }
+    return nullptr;
+  }
+
+  // Internal to the engine: component bookkeeping.
+  void RegisterComponent(Component& component);
+  void AwakeComponent(Component& component);
+  void AttachRoot(Transform& transform);
+  void DetachRoot(Transform& transform);
+
+ private:
+  friend class Transform;
+  friend class GameObject;
+
+  template <class T>
+  static T* Matching(const T& original, GameObject* copy);
+  static Component* MatchingComponent(const Component& original, GameObject* copy);
+
+  GameObject* InstantiateDetached(const GameObject& original);
+  void AwakeHierarchy(GameObject& root);
+  void RunPendingStarts();
+  void RunFixedStep();
+  void FlushDestroyQueue();
+  void DestroyNow(std::vector<GameObject*>& objects, std::vector<Component*>& components);
+  void InstantiateScene(const SceneAsset& scene);
+  void UnloadScene();
+
+  template <class F>
+  void ForEachInHierarchy(const F& visit, bool includeInactive) const;
+
+  AssetDatabase& assets_;
+  std::vector<std::unique_ptr<GameObject>> objects_;
+  std::vector<Transform*> roots_;
+  std::vector<Behaviour*> behaviours_;
+  std::vector<Behaviour*> pendingStart_;
+  std::vector<Behaviour*> startBatch_;
+  std::vector<Object*> destroyBatch_;
+  std::vector<Object*> destroyQueue_;
+  std::vector<std::unique_ptr<WorldSystem>> systems_;
+  std::vector<std::string> buildScenes_;
+  int pendingScene_ = -1;
+  int activeScene_ = -1;
+  int sceneLoadCount_ = 0;
+  double timeAsDouble_ = 0;
+  double fixedTimeAsDouble_ = 0;
+  double fixedAccumulator_ = 0;
+  bool compactBehaviours_ = false;
+};
+
+template <class T>
+T* World::Matching(const T& original, GameObject* copy) {
+  return static_cast<T*>(MatchingComponent(original, copy));
+}
+
+template <class F>
+void World::ForEachInHierarchy(const F& visit, bool includeInactive) const {
+  // Depth-first with an explicit stack so deep hierarchies cannot overflow the call stack.
+  std::vector<Transform*> stack;
+  for (auto it = roots_.rbegin(); it != roots_.rend(); ++it) stack.push_back(*it);
+  while (!stack.empty()) {
+    Transform* t = stack.back();
+    stack.pop_back();
+    GameObject& object = t->gameObject();
+    if (object.destroyPending()) continue;
+    if (!includeInactive && !object.activeSelf()) continue;
+    if (!visit(object)) return;
+    const auto& children = t->children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(*it);
+  }
+}
+
+template <class T>
+T* World::FindObjectOfType(bool includeInactive) const {
+  T* result = nullptr;
+  ForEachInHierarchy(
+      [&](GameObject& object) {
+        result = object.GetComponent<T>();
+        return result == nullptr;
+      },
+      includeInactive);
+  return result;
+}
+
+template <class T>
+void World::FindObjectsOfType(std::vector<T*>& out, bool includeInactive) const {
+  ForEachInHierarchy(
+      [&](GameObject& object) {
+        object.GetComponents<T>(out);
+        return true;
+      },
+      includeInactive);
+}
+
+}  // namespace engine

@@ -1,0 +1,183 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "support/EngineFixture.h"
+
+using engine::GameObject;
+using engine::Ref;
+using testing::ElementsAre;
+using testsupport::Probe;
+
+namespace {
+
+class LifecycleTest : public testsupport::EngineFixture {
+ protected:
+  Probe* AddProbe(GameObject* object, const std::string& label) {
+    // The label must be set before Awake records it, so build the probe first.
+    auto probe = std::make_unique<Probe>();
+    probe->label = label;
+    return static_cast<Probe*>(object->AddComponent(std::move(probe)));
+  }
+};
+
+TEST_F(LifecycleTest, CallbacksRunInFrameOrder) {
+  GameObject* a = world_->CreateGameObject("a");
+  GameObject* b = world_->CreateGameObject("b");
+  AddProbe(a, "a");
+  AddProbe(b, "b");
+  EXPECT_THAT(journal(), ElementsAre("a:Awake", "a:OnEnable", "b:Awake", "b:OnEnable"));
+
+  journal().clear();
+  Step(1, 0.02f);  // exactly one fixed step
+  EXPECT_THAT(journal(), ElementsAre("a:Start", "b:Start", "a:FixedUpdate", "b:FixedUpdate",
+                                     "a:Update", "b:Update", "a:LateUpdate", "b:LateUpdate"));
+
+  journal().clear();
+  world_->Destroy(a);
+  EXPECT_TRUE(journal().empty()) << "destruction waits for the end of the frame";
+  Step(1, 0.0f);
+  EXPECT_THAT(journal(), ElementsAre("a:Update", "b:Update", "a:LateUpdate", "b:LateUpdate",
+                                     "a:OnDisable", "a:OnDestroy"));
+}
+
+TEST_F(LifecycleTest, InactiveObjectWakesWhenFirstActivated) {
+  GameObject* parent = world_->CreateGameObject("parent");
+  GameObject* child = world_->CreateGameObject("child", &parent->transform());
+  parent->SetActive(false);
+  Probe* probe = AddProbe(child, "child");
+  EXPECT_TRUE(journal().empty());
+  EXPECT_FALSE(probe->awoken());
+  Step();
+  EXPECT_TRUE(journal().empty()) << "an inactive object gets no callbacks";
+
+  parent->SetActive(true);
+  EXPECT_THAT(journal(), ElementsAre("child:Awake", "child:OnEnable"));
+  journal().clear();
+  Step(1, 0.0f);
+  EXPECT_THAT(journal(), ElementsAre("child:Start", "child:Update", "child:LateUpdate"));
+
+  journal().clear();
+  parent->SetActive(false);
+  parent->SetActive(true);
+  EXPECT_THAT(journal(), ElementsAre("child:OnDisable", "child:OnEnable"))
+      << "Awake and Start run once only";
+}
+
+TEST_F(LifecycleTest, DisabledBehaviourWakesButStartsOnlyWhenEnabled) {
+  GameObject* object = world_->CreateGameObject("o");
+  auto made = std::make_unique<Probe>();
+  made->label = "p";
+  made->SetEnabled(false);
+  auto* probe = static_cast<Probe*>(object->AddComponent(std::move(made)));
+  EXPECT_THAT(journal(), ElementsAre("p:Awake"));
+  journal().clear();
+  Step(2, 0.0f);
+  EXPECT_TRUE(journal().empty());
+  probe->SetEnabled(true);
+  Step(1, 0.0f);
+  EXPECT_THAT(journal(), ElementsAre("p:OnEnable", "p:Start", "p:Update", "p:LateUpdate"));
+}
+
+TEST_F(LifecycleTest, ObjectCreatedDuringUpdateStartsNextFrame) {
+  struct Spawner : engine::Behaviour {
+    bool spawned = false;
+    void Update() override {
+      if (spawned) return;
+      spawned = true;
+      auto probe = std::make_unique<Probe>();
+      probe->label = "late";
+      world().CreateGameObject("late")->AddComponent(std::move(probe));
+    }
+  };
+  world_->CreateGameObject("spawner")->AddComponent<Spawner>();
+  Step(1, 0.0f);
+  EXPECT_THAT(journal(), ElementsAre("late:Awake", "late:OnEnable")) << "no Update before Start";
+  journal().clear();
+  Step(1, 0.0f);
+  EXPECT_THAT(journal(), ElementsAre("late:Start", "late:Update", "late:LateUpdate"));
+}
+
+TEST_F(LifecycleTest, RefReadsFalseOnceTargetIsDestroyed) {
+  GameObject* object = world_->CreateGameObject("target");
+  Probe* probe = object->AddComponent<Probe>();
+  Ref<GameObject> toObject = object;
+  Ref<Probe> toProbe = probe;
+  Ref<engine::Transform> toTransform = &object->transform();
+  world_->Destroy(object);
+  EXPECT_TRUE(toObject) << "still alive until the end of the frame";
+  Step();
+  EXPECT_FALSE(toObject);
+  EXPECT_FALSE(toProbe);
+  EXPECT_FALSE(toTransform);
+  EXPECT_TRUE(toProbe.IsMissing());
+  EXPECT_EQ(toProbe.get(), nullptr);
+  EXPECT_FALSE(Ref<Probe>().IsMissing()) << "never set is not missing";
+}
+
+TEST_F(LifecycleTest, DestroyingAParentTakesItsChildrenAndOnlyThem) {
+  GameObject* parent = world_->CreateGameObject("parent");
+  GameObject* child = world_->CreateGameObject("child", &parent->transform());
+  GameObject* sibling = world_->CreateGameObject("sibling");
+  Ref<GameObject> childRef = child;
+  Probe* onChild = child->AddComponent<Probe>();
+  onChild->label = "child";
+  journal().clear();
+  world_->Destroy(parent);
+  Step(1, 0.0f);
+  EXPECT_FALSE(childRef);
+  EXPECT_THAT(journal(), testing::Contains("child:OnDestroy"));
+  ASSERT_EQ(world_->roots().size(), 1u);
+  EXPECT_EQ(&world_->roots()[0]->gameObject(), sibling);
+  EXPECT_EQ(world_->objectCount(), 1u);
+}
+
+TEST_F(LifecycleTest, DestroyingOneComponentKeepsTheObject) {
+  GameObject* object = world_->CreateGameObject("o");
+  Probe* probe = object->AddComponent<Probe>();
+  Ref<Probe> ref = probe;
+  world_->Destroy(probe);
+  EXPECT_EQ(object->GetComponent<Probe>(), nullptr) << "a component pending destruction is not found";
+  Step();
+  EXPECT_FALSE(ref);
+  EXPECT_EQ(object->components().size(), 1u);
+}
+
+TEST_F(LifecycleTest, FindsInHierarchyOrder) {
+  GameObject* first = world_->CreateGameObject("first");
+  GameObject* inner = world_->CreateGameObject("inner", &first->transform());
+  GameObject* second = world_->CreateGameObject("second");
+  inner->tag = "Finish";
+  second->tag = "Finish";
+  Probe* innerProbe = inner->AddComponent<Probe>();
+  second->AddComponent<Probe>();
+
+  EXPECT_EQ(world_->FindObjectOfType<Probe>(), innerProbe) << "a child comes before the next root";
+  EXPECT_EQ(world_->FindWithTag("Finish"), inner);
+  std::vector<GameObject*> tagged;
+  world_->FindGameObjectsWithTag("Finish", tagged);
+  EXPECT_THAT(tagged, ElementsAre(inner, second));
+  EXPECT_EQ(world_->Find("first/inner"), inner);
+
+  first->SetActive(false);
+  EXPECT_NE(world_->FindObjectOfType<Probe>(), innerProbe);
+  EXPECT_EQ(world_->FindObjectOfType<Probe>(true), innerProbe);
+  EXPECT_EQ(first->GetComponentInChildren<Probe>(), nullptr);
+  EXPECT_EQ(first->GetComponentInChildren<Probe>(true), innerProbe);
+  EXPECT_EQ(inner->GetComponentInParent<engine::Transform>(true), &inner->transform());
+}
+
+TEST_F(LifecycleTest, TimeScaleStopsScaledTimeAndFixedSteps) {
+  GameObject* object = world_->CreateGameObject("o");
+  object->AddComponent<Probe>()->label = "p";
+  Step(5, 0.02f);
+  EXPECT_NEAR(world_->time.time, 0.1f, 1e-5);
+  world_->time.timeScale = 0;
+  journal().clear();
+  Step(5, 0.02f);
+  EXPECT_NEAR(world_->time.time, 0.1f, 1e-5);
+  EXPECT_NEAR(world_->time.unscaledTime, 0.2f, 1e-5);
+  EXPECT_EQ(std::count(journal().begin(), journal().end(), "p:FixedUpdate"), 0);
+  EXPECT_EQ(std::count(journal().begin(), journal().end(), "p:Update"), 5);
+}
+
+}  // namespace

@@ -1,0 +1,47 @@
+#include "game/GameApp.h"
+
+#include "engine/assets/BuildSettings.h"
+#include "engine/core/Layers.h"
+#include "engine/platform/Log.h"
+#include "engine/platform/Random.h"
+#include "engine/platform/Storage.h"
+#include "engine/services/Analytics.h"
+#include "game/GameTypes.h"
+
+namespace game {
+
+GameApp::GameApp(GameAppOptions options) : options_(std::move(options)) {
+  RegisterGameTypes();
+  if (options_.dataFolder) engine::Storage::SetDataFolder(*options_.dataFolder);
+  if (options_.seed) engine::Random::InitState(*options_.seed);
+  assets_ = std::make_unique<engine::AssetDatabase>(options_.assetsFolder);
+  world_ = std::make_unique<engine::World>(*assets_);
+  engine::World* world = world_.get();
+  engine::AnalyticsClient::Shared().SetClock([world] { return static_cast<double>(world->time.time); });
+  // Layer names come first: every object file may name its layer.
+  build_ = assets_->Load<engine::BuildSettings>(engine::BuildSettings::ASSET_PATH);
+  if (build_) engine::Layers::SetNames(build_->layers);
+}
+
+GameApp::~GameApp() {
+  engine::AnalyticsClient::Shared().SetClock(nullptr);
+  world_.reset();
+}
+
+bool GameApp::Boot() {
+  if (!build_ || build_->scenes.empty()) {
+    engine::Log::Error("no scene to start: " + std::string(engine::BuildSettings::ASSET_PATH) +
+                       " under " + options_.assetsFolder.string() + " lists none");
+    return false;
+  }
+  world_->SetBuildScenes(build_->scenes);
+  return world_->LoadSceneNow(0);
+}
+
+void GameApp::Step() { world_->Step(options_.frameTime); }
+
+void GameApp::RunFrames(int frames) {
+  for (int i = 0; i < frames; ++i) Step();
+}
+
+}  // namespace game

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "engine/path/PathComponent.h"
+#include "game/level/Key.h"
+#include "game/level/Player.h"
+
+namespace game {
+
+
+
+// The root behaviour of every level: publishes the level now loaded, finds its path and keys,
+// and keeps the level's energy, score and bonus multiplier.
+class LevelLogic : public engine::Behaviour {
+ public:
+  static inline engine::Ref<LevelLogic> Instance;
+
+  bool useRandomColorScheme = false;
+  int colorSchemeIndex = 0;
+  float energyPercent = 0.5f;  // a fraction of the bar, 0 to 1
+  int scores = 0;
+  int bonusValue = 1;
+
+  Player* mainPlayer() const { return mainPlayer_.get(); }
+  engine::PathComponent* _path() const { return path_.get(); }
+  float pathLength() const { return pathLength_; }
+  const std::vector<engine::Ref<Key>>& _keys() const { return keys_; }
+
+  // tm is a fraction of the bar (1 empties it).
+  void RemoveEnergy(float tm);
+  // points are percent of the bar (20 adds a fifth).
+  void AddEnergy(float points);
+  // The energy step and score of one pressed key.
+  void PlayerPressedKey(KeyType _keyType);
+  // Play begins: taps count from now on and the energy bar shows.
+  virtual void PlayerSkippedMainMenu();
+
+  void Awake() override;
+  void VisitFields(engine::FieldVisitor& v) override;
+
+ protected:
+  engine::Ref<Player> mainPlayer_;
+
+ private:
+  void PushEnergyToBar() const;
+
+  engine::Ref<engine::PathComponent> path_;
+  float pathLength_ = 0;
+  std::vector<engine::Ref<Key>> keys_;
+  int correctKeysCount = 0;
+};
+
+}  // namespace game

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cassert>
+#include <span>
+#include <vector>
+
+#include "engine/platform/Random.h"
+
+namespace Talvrin::Extensions {
+
+// Random picks on the engine's one generator (lower bound included, upper excluded).
+class TalvrinExtensions {
+ public:
+  template <class T>
+  static int GetRandomIndex(std::span<const T> array) {
+    return engine::Random::Range(0, static_cast<int>(array.size()));
+  }
+  template <class T>
+  static int GetRandomIndex(const std::vector<T>& array) {
+    return GetRandomIndex(std::span<const T>(array));
+  }
+
+  // The list must not be empty.
+  template <class T>
+  static const T& GetRandomItem(const std::vector<T>& list) {
+    assert(!list.empty());
+    return list[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(list.size())))];
+  }
+
+  // The element at itemIndex when it is within the list, else the first (a negative index,
+  // which only a damaged save record can hold, also gives the first). The list must not be empty.
+  template <class T>
+  static const T& GetItemNOrZero(const std::vector<T>& list, int itemIndex) {
+    assert(!list.empty());
+    bool within = itemIndex >= 0 && static_cast<std::size_t>(itemIndex) < list.size();
+    return within ? list[static_cast<std::size_t>(itemIndex)] : list[0];
+  }
+};
+
+}  // namespace Talvrin::Extensions

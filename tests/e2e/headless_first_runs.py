@@ -1,0 +1,82 @@
+#!/usr/bin/env python3
+"""Runs the built game headless on a fresh data folder, as a player's first two starts would,
+and checks what it leaves behind: the save file, byte for byte, and the analytics lines."""
+
+import json
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+
+GAME = sys.argv[1]
+FAILURES = []
+
+
+def check(condition, message):
+    if not condition:
+        FAILURES.append(message)
+
+
+def run(data, *extra):
+    return subprocess.run([GAME, "--headless", "--frames", "120", "--data-dir", str(data), "--seed", "7", *extra],
+                          capture_output=True, text=True, timeout=60)
+
+
+def new_record(**changes):
+    record = {"App_Version": "0.1", "Started_Levels_Count": 0, "Completed_Standard_Levels_Count": 0,
+              "Completed_Bonus_Levels_Count": 0, "Standard_Levels_Completed_After_Bonus": 0,
+              "Failed_Levels_Count": 0, "Current_Level_Index": 0, "Previous_Standard_Level_Name": "",
+              "Get_Level_From_Random_List": False, "Color_Preset_Selected": False,
+              "Current_Color_Preset_Index": 0, "Previous_Color_Preset_Index": -1, "Currency_Amount": 0,
+              "Collected_Keys": 0, "AudioOn": True}
+    record.update(changes)
+    return json.dumps(record, separators=(",", ":"))
+
+
+with tempfile.TemporaryDirectory() as tmp:
+    data = Path(tmp) / "data"
+
+    first = run(data)
+    check(first.returncode == 0, f"first run exited {first.returncode}: {first.stderr}")
+    check(first.stderr.count("SAVE FILE NOT FOUND!") == 1, f"first run stderr: {first.stderr!r}")
+    saved = (data / "savesData.json").read_text(encoding="utf-8")
+    expected = new_record(Started_Levels_Count=1, Color_Preset_Selected=True, Current_Color_Preset_Index=0)
+    check(saved == expected, f"first save file:\n{saved}\nexpected:\n{expected}")
+    lines = (data / "analytics.jsonl").read_text(encoding="utf-8").splitlines()
+    check(len(lines) == 1, f"analytics after one run: {lines}")
+    event = json.loads(lines[0])
+    check(event["event"] == "level_start", f"event: {event}")
+    check(list(event["parameters"].items()) ==
+          [("level_number", 1), ("level_name", "Level 01"), ("level_count", 1), ("level_random", 0)],
+          f"level_start parameters: {event['parameters']}")
+
+    second = run(data)
+    check(second.returncode == 0, f"second run exited {second.returncode}")
+    check("SAVE" not in second.stderr, f"second run warned: {second.stderr!r}")
+    saved = (data / "savesData.json").read_text(encoding="utf-8")
+    check(json.loads(saved)["Started_Levels_Count"] == 2, f"second save file: {saved}")
+    check(saved == expected.replace('"Started_Levels_Count":1', '"Started_Levels_Count":2'),
+          "the second run keeps the level and the colour preset")
+    lines = (data / "analytics.jsonl").read_text(encoding="utf-8").splitlines()
+    check(len(lines) == 2 and json.loads(lines[1])["parameters"]["level_count"] == 2, f"analytics: {lines}")
+
+    # A damaged save file: the game warns, starts from a new record and writes it back.
+    (data / "savesData.json").write_bytes(b"\xff\xfe not json at all" * 1000)
+    damaged = run(data)
+    check(damaged.returncode == 0, f"damaged save: exit {damaged.returncode}")
+    check("SAVE TYPE IS OUT OF DATE!" in damaged.stderr, f"damaged save stderr: {damaged.stderr!r}")
+    check((data / "savesData.json").read_text(encoding="utf-8") == expected, "a new record replaces the damaged one")
+
+    # A data folder that cannot hold files: play goes on, with a warning.
+    blocker = Path(tmp) / "blocker"
+    blocker.write_text("a file where the data folder should be")
+    blocked = run(blocker / "data")
+    check(blocked.returncode == 0, f"unwritable data folder: exit {blocked.returncode}: {blocked.stderr}")
+    check("warning:" in blocked.stderr, f"unwritable data folder stderr: {blocked.stderr!r}")
+
+    bad_flag = subprocess.run([GAME, "--headless", "--frames", "lots"], capture_output=True, text=True, timeout=30)
+    check(bad_flag.returncode != 0 and "--frames" in bad_flag.stderr, f"bad flag: {bad_flag.returncode} {bad_flag.stderr!r}")
+
+for failure in FAILURES:
+    print("FAIL:", failure)
+sys.exit(1 if FAILURES else 0)

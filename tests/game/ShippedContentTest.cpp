@@ -1,0 +1,93 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "engine/platform/Storage.h"
+#include "engine/render/Camera.h"
+#include "game/GameApp.h"
+#include "game/level/BonusLevelLogic.h"
+#include "game/level/LevelLogic.h"
+#include "game/progression/AnalyticsManager.h"
+#include "game/progression/GameManager.h"
+#include "game/progression/GameplaySettings.h"
+#include "support/TempDir.h"
+
+namespace {
+
+// The game's own data, as shipped: every file loads clean and the catalogue holds what the
+// progression needs.
+class ShippedContentTest : public ::testing::Test {
+ protected:
+  ShippedContentTest() {
+    game::GameAppOptions options;
+    options.assetsFolder = PIANOPATH_ASSETS_DIR;
+    options.dataFolder = data_.Path();
+    options.seed = 5;
+    app_ = std::make_unique<game::GameApp>(options);
+  }
+  ~ShippedContentTest() override { engine::Storage::ResetDataFolderForTests(); }
+
+  testsupport::TempDir data_;
+  std::unique_ptr<game::GameApp> app_;
+};
+
+TEST_F(ShippedContentTest, EveryAssetFileLoadsWithoutProblems) {
+  engine::LogCapture quiet;
+  int files = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(PIANOPATH_ASSETS_DIR)) {
+    if (!entry.is_regular_file()) continue;
+    std::string path = std::filesystem::relative(entry.path(), PIANOPATH_ASSETS_DIR).generic_string();
+    EXPECT_NE(app_->assets().Load(path), nullptr) << path;
+    ++files;
+  }
+  EXPECT_GT(files, 20);
+  for (const auto& error : app_->assets().errors()) ADD_FAILURE() << error.ToString();
+}
+
+TEST_F(ShippedContentTest, CatalogueHoldsWhatTheProgressionNeeds) {
+  auto* settings = app_->assets().Load<game::GameplaySettings>("settings/gameplay.asset.json");
+  ASSERT_NE(settings, nullptr);
+  EXPECT_GE(settings->GetMainLevelsList().size(), 5u);
+  EXPECT_GE(settings->GetRandomLevelsList().size(), 3u);
+  EXPECT_GE(settings->GetBonusLevelsList().size(), 2u);
+  EXPECT_EQ(settings->bonusLevelEvery, 3);
+  EXPECT_GE(settings->sceneColors.size(), 4u);
+
+  std::set<std::string> mainNames;
+  for (const auto& level : settings->GetMainLevelsList()) mainNames.insert(level->gameObject().name());
+  int shared = 0;
+  for (const auto& level : settings->GetRandomLevelsList()) {
+    shared += mainNames.count(level->gameObject().name()) > 0;
+    EXPECT_EQ(dynamic_cast<game::BonusLevelLogic*>(level.get()), nullptr);
+  }
+  EXPECT_GE(shared, 1) << "one random level also stands in the main list";
+  for (const auto& level : settings->GetBonusLevelsList()) {
+    EXPECT_NE(dynamic_cast<game::BonusLevelLogic*>(level.get()), nullptr) << level->gameObject().name();
+  }
+  for (const auto& preset : settings->sceneColors) EXPECT_TRUE(preset.Curr);
+  EXPECT_TRUE(settings->playerTemplate);
+  EXPECT_TRUE(settings->correntNoteFX);
+  EXPECT_TRUE(settings->wrongNoteFX);
+}
+
+TEST_F(ShippedContentTest, GameSceneBootsWithItsParts) {
+  engine::LogCapture quiet;
+  ASSERT_TRUE(app_->Boot());
+  app_->RunFrames(2);
+  engine::World& world = app_->world();
+  EXPECT_NE(engine::Camera::main(world), nullptr);
+  EXPECT_TRUE(game::AnalyticsManager::Instance);
+  ASSERT_TRUE(game::GameManager::Instance);
+  game::GameManager& manager = *game::GameManager::Instance;
+  EXPECT_TRUE(manager.konfetiFX);
+  EXPECT_FALSE(manager.konfetiFX->activeSelf()) << "the confetti waits for a booked finish";
+  EXPECT_TRUE(manager.grayIcon && manager.greenIcon);
+  EXPECT_FALSE(manager.worldMaterials.empty());
+  EXPECT_TRUE(game::LevelLogic::Instance);
+  EXPECT_GT(game::LevelLogic::Instance->pathLength(), 0);
+  EXPECT_EQ(quiet.CountLevel(engine::LogLevel::Error), 0);
+}
+
+}  // namespace

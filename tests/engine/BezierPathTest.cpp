@@ -10,25 +10,13 @@
 
 #include "engine/math/Format.h"
 #include "engine/math/Mathf.h"
+#include "support/MathAssertions.h"
 
 namespace engine {
 namespace {
 
-std::string Precise(Vector3 v) {
-  std::ostringstream os;
-  os.precision(7);
-  os << "(" << v.x << ", " << v.y << ", " << v.z << ")";
-  return os.str();
-}
-
-testing::AssertionResult VecNear(const char* aExpr, const char* bExpr, const char*, Vector3 a,
-                                 Vector3 b, float tolerance) {
-  if (Distance(a, b) <= tolerance) {
-    return testing::AssertionSuccess();
-  }
-  return testing::AssertionFailure() << aExpr << " = " << Precise(a) << " but " << bExpr << " = "
-                                     << Precise(b) << " (off by " << Distance(a, b) << ")";
-}
+using testsupport::Precise;
+using testsupport::VecNear;
 
 bool IsFinite(Vector3 v) {
   return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);

@@ -6,25 +6,13 @@
 #include <vector>
 
 #include "engine/math/Math.h"
+#include "support/MathAssertions.h"
 
 namespace engine {
 namespace {
 
-std::string Precise(Vector3 v) {
-  std::ostringstream os;
-  os.precision(7);
-  os << "(" << v.x << ", " << v.y << ", " << v.z << ")";
-  return os.str();
-}
-
-testing::AssertionResult VecNear(const char* aExpr, const char* bExpr, const char*, Vector3 a,
-                                 Vector3 b, float tolerance) {
-  if (Distance(a, b) <= tolerance) {
-    return testing::AssertionSuccess();
-  }
-  return testing::AssertionFailure() << aExpr << " = " << Precise(a) << " but " << bExpr << " = "
-                                     << Precise(b) << " (off by " << Distance(a, b) << ")";
-}
+using testsupport::Precise;
+using testsupport::VecNear;
 
 testing::AssertionResult MatrixNear(const char* aExpr, const char* bExpr, const char*,
                                     const Matrix4x4& a, const Matrix4x4& b, float tolerance) {

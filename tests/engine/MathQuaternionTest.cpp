@@ -5,35 +5,14 @@
 #include <string>
 
 #include "engine/math/Math.h"
+#include "support/MathAssertions.h"
 
 namespace engine {
 namespace {
 
-std::string Precise(Vector3 v) {
-  std::ostringstream os;
-  os.precision(7);
-  os << "(" << v.x << ", " << v.y << ", " << v.z << ")";
-  return os.str();
-}
-
-testing::AssertionResult VecNear(const char* aExpr, const char* bExpr, const char*, Vector3 a,
-                                 Vector3 b, float tolerance) {
-  if (Distance(a, b) <= tolerance) {
-    return testing::AssertionSuccess();
-  }
-  return testing::AssertionFailure() << aExpr << " = " << Precise(a) << " but " << bExpr << " = "
-                                     << Precise(b) << " (off by " << Distance(a, b) << ")";
-}
-
-testing::AssertionResult SameRotation(const char* aExpr, const char* bExpr, const char*,
-                                      Quaternion a, Quaternion b, float maxDegrees) {
-  const float angle = Angle(a, b);
-  if (angle <= maxDegrees) {
-    return testing::AssertionSuccess();
-  }
-  return testing::AssertionFailure()
-         << aExpr << " and " << bExpr << " differ by " << angle << " degrees";
-}
+using testsupport::Precise;
+using testsupport::VecNear;
+using testsupport::SameRotation;
 
 constexpr float TOL = 1e-5f;
 

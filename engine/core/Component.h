@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -39,6 +40,8 @@ class Component : public Object {
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
   virtual void OnTriggerEnter(Collider&) {}
+  // An animation event of a clip played on this object: `function` names what to call.
+  virtual void OnAnimationEvent(std::string_view function) { (void)function; }
 
   bool awoken() const { return awoken_; }
   bool destroyPending() const { return destroyPending_; }

@@ -25,11 +25,21 @@ Vector3 Transform::lossyScale() const {
 }
 
 void Transform::SetPosition(Vector3 position) {
-  localPosition_ = parent_ ? parent_->worldToLocalMatrix().MultiplyPoint3x4(position) : position;
+  SetLocalPosition(parent_ ? parent_->worldToLocalMatrix().MultiplyPoint3x4(position) : position);
 }
 
 void Transform::SetRotation(Quaternion rotation) {
-  localRotation_ = parent_ ? Inverse(parent_->rotation()) * rotation : rotation;
+  SetLocalRotation(parent_ ? Inverse(parent_->rotation()) * rotation : rotation);
+}
+
+std::uint64_t Transform::hierarchyVersion() const {
+  // Each level contributes its own counter and its identity, so a reparenting (which bumps the
+  // moved object's counter) and any ancestor's move both change the sum.
+  std::uint64_t sum = 0;
+  for (const Transform* t = this; t; t = t->parent_) {
+    sum = sum * 1000003u + t->version_ + reinterpret_cast<std::uintptr_t>(t);
+  }
+  return sum;
 }
 
 void Transform::SetPositionAndRotation(Vector3 position, Quaternion rotation) {
@@ -79,6 +89,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     world->DetachRoot(*this);
   }
   parent_ = parent;
+  ++version_;
   if (parent_) {
     parent_->children_.push_back(this);
   } else if (World* world = object.world()) {
@@ -89,8 +100,8 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     SetPositionAndRotation(worldPosition, worldRotation);
     Vector3 parentScale = parent_ ? parent_->lossyScale() : Vector3::one();
     auto divide = [](float a, float b) { return b != 0 ? a / b : a; };
-    localScale_ = {divide(worldScale.x, parentScale.x), divide(worldScale.y, parentScale.y),
-                   divide(worldScale.z, parentScale.z)};
+    SetLocalScale({divide(worldScale.x, parentScale.x), divide(worldScale.y, parentScale.y),
+                   divide(worldScale.z, parentScale.z)});
   }
   bool nowActive = object.activeInHierarchy();
   if (object.world() && wasActive != nowActive) object.ChangeActiveInHierarchy(nowActive);

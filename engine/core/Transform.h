@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -19,10 +20,19 @@ class Transform final : public Component {
   Quaternion localRotation() const { return localRotation_; }
   Vector3 localScale() const { return localScale_; }
   Vector3 localEulerAngles() const { return localRotation_.EulerAngles(); }
-  void SetLocalPosition(Vector3 position) { localPosition_ = position; }
-  void SetLocalRotation(Quaternion rotation) { localRotation_ = rotation; }
-  void SetLocalScale(Vector3 scale) { localScale_ = scale; }
-  void SetLocalEulerAngles(Vector3 euler) { localRotation_ = Quaternion::Euler(euler); }
+  void SetLocalPosition(Vector3 position) {
+    localPosition_ = position;
+    ++version_;
+  }
+  void SetLocalRotation(Quaternion rotation) {
+    localRotation_ = rotation;
+    ++version_;
+  }
+  void SetLocalScale(Vector3 scale) {
+    localScale_ = scale;
+    ++version_;
+  }
+  void SetLocalEulerAngles(Vector3 euler) { SetLocalRotation(Quaternion::Euler(euler)); }
 
   Vector3 position() const;
   Quaternion rotation() const;
@@ -46,7 +56,7 @@ class Transform final : public Component {
 
   void Translate(Vector3 worldOffset) { SetPosition(position() + worldOffset); }
   // Rotates about the object's own axes (euler in degrees).
-  void Rotate(Vector3 euler) { localRotation_ = localRotation_ * Quaternion::Euler(euler); }
+  void Rotate(Vector3 euler) { SetLocalRotation(localRotation_ * Quaternion::Euler(euler)); }
 
   Transform* parent() const { return parent_; }
   // worldPositionStays keeps the world placement; otherwise the local values are kept.
@@ -62,6 +72,12 @@ class Transform final : public Component {
   // A child by name, or a descendant by a path of names separated by '/'; active or not.
   Transform* Find(std::string_view path) const;
 
+  // Grows whenever the local placement or the parent changes.
+  std::uint32_t localVersion() const { return version_; }
+  // Changes whenever this object's world placement may have changed (its own or an ancestor's
+  // placement or parent). Cheap: a walk up the parents.
+  std::uint64_t hierarchyVersion() const;
+
  private:
   friend class GameObject;
   friend class World;
@@ -73,6 +89,7 @@ class Transform final : public Component {
   Vector3 localScale_{1, 1, 1};
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
+  std::uint32_t version_ = 0;
 };
 
 }  // namespace engine

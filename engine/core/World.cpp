@@ -362,6 +362,7 @@ void World::Step(float unscaledDeltaTime) {
   time.deltaTime = scaled;
   time.time = static_cast<float>(timeAsDouble_);
 
+  input.BeginFrame(*this);
   RunPendingStarts();
   fixedAccumulator_ += scaled;
   // A small tolerance keeps a 0.02 s step from slipping a frame through rounding.

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/core/WorldSystem.h"
+#include "engine/input/Input.h"
 #include "engine/render/RenderSettings.h"
 
 namespace engine {
@@ -28,6 +30,8 @@ class World {
   AssetDatabase& assets() const { return assets_; }
 
   Time time;
+  Screen screen;
+  Input input;
   RenderSettings renderSettings;
 
   // --- objects ---
@@ -88,8 +92,9 @@ class World {
   int sceneLoadCount() const { return sceneLoadCount_; }
 
   // --- frame ---
-  // One frame: fixed steps, pending Starts, Update, systems, LateUpdate, destroy queue, pending
-  // scene load.
+  // One frame: input, fixed steps (FixedUpdate, then the systems' fixed step: physics and its
+  // trigger events), pending Starts, Update, systems, LateUpdate, systems, destroy queue,
+  // pending scene load.
   void Step(float unscaledDeltaTime);
 
   // Systems run in the order they were added.

@@ -1,0 +1,103 @@
+#include "engine/physics/Collider.h"
+
+#include <cmath>
+
+#include "engine/core/FieldVisitor.h"
+#include "engine/core/GameObject.h"
+#include "engine/physics/PhysicsSystem.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/internal/Scene.h"
+
+namespace engine {
+
+Collider::~Collider() {
+  if (entry_ && system_) system_->scene().RemoveCollider(*this);
+}
+
+void Collider::SetEnabled(bool enabled) {
+  if (enabled_ == enabled) return;
+  enabled_ = enabled;
+  Refresh();
+}
+
+void Collider::OnEnable() {
+  hooked_ = true;
+  Refresh();
+}
+
+void Collider::OnDisable() {
+  hooked_ = false;
+  Refresh();
+}
+
+void Collider::OnDestroy() {
+  hooked_ = false;
+  Refresh();
+}
+
+void Collider::Refresh() {
+  bool wanted = hooked_ && enabled_ && InWorld();
+  if (wanted && !entry_) {
+    system_ = &PhysicsSystem::Of(world());
+    system_->scene().AddCollider(*this);
+  } else if (!wanted && entry_) {
+    system_->scene().RemoveCollider(*this);
+  }
+}
+
+Rigidbody* Collider::attachedRigidbody() const {
+  return GetComponentInParent<Rigidbody>();
+}
+
+Bounds Collider::bounds() const {
+  const Transform& t = transform();
+  Vector3 lossyScale = t.lossyScale();
+  Quaternion rotation = t.rotation();
+  Vector3 middle = t.position() + rotation * Scale(center, lossyScale);
+  physics_internal::ShapeSize size = physics_internal::SizeOf(*this, lossyScale);
+  auto absolute = [](Vector3 v) { return Vector3{std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; };
+  Vector3 extents;
+  switch (shapeType_) {
+    case ShapeType::Box: {
+      Vector3 h = size.halfExtents;
+      extents = absolute(rotation * Vector3::right()) * h.x +
+                absolute(rotation * Vector3::up()) * h.y +
+                absolute(rotation * Vector3::forward()) * h.z;
+      break;
+    }
+    case ShapeType::Sphere:
+      extents = Vector3::one() * size.radius;
+      break;
+    case ShapeType::Capsule: {
+      Vector3 along;
+      along[size.direction] = 1;
+      extents = absolute(rotation * along) * (size.cylinder * 0.5f) + Vector3::one() * size.radius;
+      break;
+    }
+  }
+  return {middle, extents};
+}
+
+void Collider::VisitFields(FieldVisitor& v) {
+  v.Field("isTrigger", isTrigger);
+  v.Field("center", center);
+}
+
+void BoxCollider::VisitFields(FieldVisitor& v) {
+  Collider::VisitFields(v);
+  v.Field("size", size);
+}
+
+void SphereCollider::VisitFields(FieldVisitor& v) {
+  Collider::VisitFields(v);
+  v.Field("radius", radius);
+}
+
+void CapsuleCollider::VisitFields(FieldVisitor& v) {
+  Collider::VisitFields(v);
+  v.Field("radius", radius);
+  v.Field("height", height);
+  v.Field("direction", direction);
+}
+
+}  // namespace engine

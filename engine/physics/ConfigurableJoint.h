@@ -1,0 +1,42 @@
+#pragma once
+
+#include <array>
+#include <string_view>
+
+#include "engine/physics/Joint.h"
+
+namespace engine {
+
+enum class ConfigurableJointMotion { Locked, Limited, Free };
+
+constexpr auto EnumNames(ConfigurableJointMotion) {
+  return std::array<std::string_view, 3>{"Locked", "Limited", "Free"};
+}
+
+// A joint whose six degrees of freedom are each locked, limited or free, in the frame made of
+// `axis` (X), `secondaryAxis` (Y) and their cross product (Z). Linear limits are a distance from
+// the anchor; angles are in degrees, positive when this body turns the positive way about the
+// axis relative to the connected body. Keep the Y limit below 90 degrees.
+class ConfigurableJoint final : public Joint {
+ public:
+  Vector3 secondaryAxis{0, 1, 0};
+  ConfigurableJointMotion xMotion = ConfigurableJointMotion::Locked;
+  ConfigurableJointMotion yMotion = ConfigurableJointMotion::Locked;
+  ConfigurableJointMotion zMotion = ConfigurableJointMotion::Locked;
+  ConfigurableJointMotion angularXMotion = ConfigurableJointMotion::Free;
+  ConfigurableJointMotion angularYMotion = ConfigurableJointMotion::Free;
+  ConfigurableJointMotion angularZMotion = ConfigurableJointMotion::Free;
+  float linearLimit = 0;
+  float lowAngularXLimit = -45;
+  float highAngularXLimit = 45;
+  float angularYLimit = 45;
+  float angularZLimit = 45;
+
+  void VisitFields(FieldVisitor& v) override;
+
+ private:
+  Vector3 secondaryDirection() const override { return secondaryAxis; }
+  void BuildConstraint(physics_internal::JointBuild& build) const override;
+};
+
+}  // namespace engine

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "engine/math/Vector3.h"
+
+namespace engine {
+
+class PhysicsSystem;
+class Rigidbody;
+namespace physics_internal {
+struct JointEntry;
+struct JointBuild;
+class Scene;
+}  // namespace physics_internal
+
+// Ties the Rigidbody on this object to another body, or to its place in the world when
+// connectedBody is null. The link exists while both bodies are in the simulation; it is made
+// from the bodies' placement at that moment (the anchor marks the same world point on both).
+// Linked bodies do not collide with each other.
+class Joint : public Component {
+ public:
+  Ref<Rigidbody> connectedBody;
+  Vector3 anchor;         // local to this object
+  Vector3 axis{1, 0, 0};  // local to this object
+
+  // True while the link is in the simulation.
+  bool linked() const;
+
+  void VisitFields(FieldVisitor& v) override;
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+  ~Joint() override;
+
+ protected:
+  Joint() = default;
+
+ private:
+  friend class physics_internal::Scene;
+  void Refresh();
+  // The second axis of the joint frame (made perpendicular to `axis`).
+  virtual Vector3 secondaryDirection() const = 0;
+  virtual void BuildConstraint(physics_internal::JointBuild& build) const = 0;
+  virtual bool projects() const { return false; }
+
+  bool hooked_ = false;
+  physics_internal::JointEntry* entry_ = nullptr;
+  PhysicsSystem* system_ = nullptr;
+};
+
+}  // namespace engine

@@ -1,0 +1,41 @@
+#include "engine/physics/PhysicsSystem.h"
+
+#include "engine/core/World.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/internal/Scene.h"
+
+namespace engine {
+
+PhysicsSystem::PhysicsSystem() : scene_(std::make_unique<physics_internal::Scene>()) {}
+
+PhysicsSystem::~PhysicsSystem() = default;
+
+PhysicsSystem& PhysicsSystem::Of(World& world) {
+  if (auto* existing = world.GetSystem<PhysicsSystem>()) return *existing;
+  return world.AddSystem(std::make_unique<PhysicsSystem>());
+}
+
+void PhysicsSystem::FixedStep(World& world) {
+  scene_->Step(world.time.fixedDeltaTime);
+}
+
+void PhysicsSystem::SyncTransforms() {
+  scene_->Sync(true);
+}
+
+bool PhysicsSystem::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask,
+                            bool hitTriggers) {
+  return scene_->Raycast(ray.origin, ray.direction, maxDistance, layerMask, hitTriggers, hit);
+}
+
+std::size_t PhysicsSystem::colliderCount() const {
+  return scene_->colliderCount();
+}
+std::size_t PhysicsSystem::bodyCount() const {
+  return scene_->bodyCount();
+}
+std::size_t PhysicsSystem::linkCount() const {
+  return scene_->linkCount();
+}
+
+}  // namespace engine

@@ -1,0 +1,218 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "engine/core/Layers.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsSystem.h"
+#include "engine/physics/Rigidbody.h"
+#include "support/EngineFixture.h"
+#include "support/MathAssertions.h"
+
+using engine::BoxCollider;
+using engine::GameObject;
+using engine::LayerMask;
+using engine::Physics;
+using engine::QueryTriggerInteraction;
+using engine::Ray;
+using engine::RaycastHit;
+using engine::Rigidbody;
+using engine::SphereCollider;
+using engine::Vector3;
+using testsupport::VecNear;
+
+namespace {
+
+constexpr int IGNORE_RAYCAST = 2;  // a default layer name
+
+class PhysicsRaycastTest : public testsupport::EngineFixture {
+ protected:
+  GameObject* Wall(const std::string& name, Vector3 position, int layer = 0) {
+    GameObject* wall = world_->CreateGameObject(name);
+    wall->layer = layer;
+    wall->transform().SetPosition(position);
+    wall->AddComponent<BoxCollider>()->size = {4, 4, 1};
+    return wall;
+  }
+
+  bool Cast(Vector3 origin, Vector3 direction, RaycastHit& hit,
+            float maxDistance = engine::Mathf::Infinity, int mask = -1,
+            QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal) {
+    return Physics::Raycast(*world_, Ray{origin, direction}, hit, maxDistance, mask, triggers);
+  }
+};
+
+TEST_F(PhysicsRaycastTest, ReportsTheClosestHit) {
+  Wall("far", {0, 0, 10});
+  GameObject* near = Wall("near", {0, 0, 5});
+  Wall("behind", {0, 0, -5});
+  Step();
+  RaycastHit hit;
+  ASSERT_TRUE(Cast({0, 0, 0}, {0, 0, 2}, hit)) << "the direction need not be unit length";
+  EXPECT_EQ(hit.collider, near->GetComponent<BoxCollider>());
+  EXPECT_EQ(hit.transform(), &near->transform());
+  EXPECT_EQ(hit.rigidbody, nullptr);
+  EXPECT_NEAR(hit.distance, 4.5f, 1e-3);
+  EXPECT_PRED_FORMAT3(VecNear, hit.point, (Vector3{0, 0, 4.5f}), 1e-3f);
+  EXPECT_PRED_FORMAT3(VecNear, hit.normal, (Vector3{0, 0, -1}), 1e-3f);
+}
+
+TEST_F(PhysicsRaycastTest, WithoutAnyPhysicsNothingIsHit) {
+  RaycastHit hit;
+  EXPECT_FALSE(Cast({0, 0, 0}, {0, 0, 1}, hit));
+}
+
+TEST_F(PhysicsRaycastTest, LayerMaskExcludesOtherLayers) {
+  Wall("near", {0, 0, 5}, IGNORE_RAYCAST);
+  GameObject* far = Wall("far", {0, 0, 10});
+  RaycastHit hit;
+  ASSERT_TRUE(Cast({0, 0, 0}, {0, 0, 1}, hit, 100, LayerMask::GetMask({"Default"})));
+  EXPECT_EQ(hit.transform(), &far->transform());
+  EXPECT_FALSE(Cast({0, 0, 0}, {0, 0, 1}, hit, 100, LayerMask::GetMask({"Water", "UI"})));
+  ASSERT_TRUE(Cast({0, 0, 0}, {0, 0, 1}, hit, 100, 1 << IGNORE_RAYCAST));
+  EXPECT_EQ(hit.transform()->gameObject().name(), "near");
+}
+
+struct MissCase {
+  const char* name;
+  Vector3 origin;
+  Vector3 direction;
+  float maxDistance;
+  friend void PrintTo(const MissCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class RaycastMissTest : public PhysicsRaycastTest, public testing::WithParamInterface<MissCase> {};
+
+TEST_P(RaycastMissTest, MissesWhereThereIsNothing) {
+  // Two walls with a gap between x = -1 and x = 1.
+  Wall("left", {-3, 0, 5});
+  Wall("right", {3, 0, 5});
+  Step();
+  RaycastHit hit;
+  EXPECT_FALSE(Cast(GetParam().origin, GetParam().direction, hit, GetParam().maxDistance));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gaps, RaycastMissTest,
+    testing::Values(MissCase{"ThroughTheGap", {0, 0, 0}, {0, 0, 1}, engine::Mathf::Infinity},
+                    MissCase{"AboveTheWalls", {3, 2.5f, 0}, {0, 0, 1}, 100},
+                    MissCase{"TooShort", {3, 0, 0}, {0, 0, 1}, 4.4f},
+                    MissCase{"AwayFromThem", {3, 0, 0}, {0, 0, -1}, 100},
+                    MissCase{"NoDirection", {3, 0, 0}, {0, 0, 0}, 100},
+                    MissCase{"NoDistance", {3, 0, 0}, {0, 0, 1}, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PhysicsRaycastTest, SeesCollidersAddedAndMovedEarlierInTheFrame) {
+  Step();
+  GameObject* wall = Wall("wall", {0, 0, 5});
+  RaycastHit hit;
+  ASSERT_TRUE(Cast({0, 0, 0}, {0, 0, 1}, hit)) << "added this frame, before any step";
+  EXPECT_EQ(hit.transform(), &wall->transform());
+
+  wall->transform().SetPosition({0, 0, 8});
+  ASSERT_TRUE(Cast({0, 0, 0}, {0, 0, 1}, hit));
+  EXPECT_NEAR(hit.distance, 7.5f, 1e-3);
+
+  // Edited fields reach queries with the next step or an explicit sync.
+  wall->GetComponent<BoxCollider>()->size = {4, 4, 3};
+  engine::PhysicsSystem::Of(*world_).SyncTransforms();
+  ASSERT_TRUE(Cast({0, 0, 0}, {0, 0, 1}, hit));
+  EXPECT_NEAR(hit.distance, 6.5f, 1e-3) << "a resized box";
+  wall->GetComponent<BoxCollider>()->center = {0, 0, -1};
+  Step();
+  ASSERT_TRUE(Cast({0, 0, 0}, {0, 0, 1}, hit));
+  EXPECT_NEAR(hit.distance, 5.5f, 1e-3) << "a moved centre";
+
+  wall->GetComponent<BoxCollider>()->SetEnabled(false);
+  EXPECT_FALSE(Cast({0, 0, 0}, {0, 0, 1}, hit)) << "a disabled collider is not hit";
+}
+
+TEST_F(PhysicsRaycastTest, SeesAChildColliderWhereItsMovedParentTookIt) {
+  GameObject* rack = world_->CreateGameObject("rack");
+  GameObject* key = world_->CreateGameObject("key", &rack->transform());
+  key->transform().SetLocalPosition({0, 0, 5});
+  key->AddComponent<BoxCollider>();
+  Step();
+  RaycastHit hit;
+  ASSERT_TRUE(Cast({0, 0, 0}, {0, 0, 1}, hit));
+
+  rack->transform().SetPosition({10, 0, 0});
+  rack->transform().SetLocalScale({1, 1, 2});
+  EXPECT_FALSE(Cast({0, 0, 0}, {0, 0, 1}, hit)) << "gone from its old place";
+  ASSERT_TRUE(Cast({10, 0, 0}, {0, 0, 1}, hit));
+  EXPECT_EQ(hit.transform(), &key->transform());
+  EXPECT_NEAR(hit.distance, 9.0f, 1e-3) << "at z = 10 under the stretched parent, 2 deep";
+}
+
+TEST_F(PhysicsRaycastTest, HitOnABodysChildColliderNamesTheColliderAndTheBody) {
+  GameObject* cart = world_->CreateGameObject("cart");
+  Rigidbody* body = cart->AddComponent<Rigidbody>();
+  body->SetIsKinematic(true);
+  cart->AddComponent<BoxCollider>();
+  GameObject* flag = world_->CreateGameObject("flag", &cart->transform());
+  flag->transform().SetLocalPosition({0, 3, 0});
+  flag->layer = IGNORE_RAYCAST;
+  auto* flagBall = flag->AddComponent<SphereCollider>();
+  Step();
+  RaycastHit hit;
+  ASSERT_TRUE(Cast({0, 3, -5}, {0, 0, 1}, hit));
+  EXPECT_EQ(hit.collider, flagBall);
+  EXPECT_EQ(hit.rigidbody, body);
+  EXPECT_NEAR(hit.distance, 4.5f, 1e-3);
+  EXPECT_FALSE(Cast({0, 3, -5}, {0, 0, 1}, hit, 100, LayerMask::GetMask({"Default"})))
+      << "the mask applies to each collider of a body";
+  ASSERT_TRUE(Cast({0, 0, -5}, {0, 0, 1}, hit, 100, LayerMask::GetMask({"Default"})));
+  EXPECT_EQ(hit.collider, cart->GetComponent<BoxCollider>());
+}
+
+struct TriggerQueryCase {
+  const char* name;
+  QueryTriggerInteraction interaction;
+  bool globalSetting;
+  bool hitsTrigger;
+  friend void PrintTo(const TriggerQueryCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class RaycastTriggerTest : public PhysicsRaycastTest,
+                           public testing::WithParamInterface<TriggerQueryCase> {
+ protected:
+  ~RaycastTriggerTest() override { Physics::queriesHitTriggers = true; }
+};
+
+TEST_P(RaycastTriggerTest, SeesTriggersAsAsked) {
+  Wall("zone", {0, 0, 5})->GetComponent<BoxCollider>()->isTrigger = true;
+  Wall("wall", {0, 0, 10});
+  Physics::queriesHitTriggers = GetParam().globalSetting;
+  RaycastHit hit;
+  ASSERT_TRUE(Cast({0, 0, 0}, {0, 0, 1}, hit, 100, -1, GetParam().interaction));
+  EXPECT_EQ(hit.transform()->gameObject().name(), GetParam().hitsTrigger ? "zone" : "wall");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, RaycastTriggerTest,
+    testing::Values(TriggerQueryCase{"GlobalOn", QueryTriggerInteraction::UseGlobal, true, true},
+                    TriggerQueryCase{"GlobalOff", QueryTriggerInteraction::UseGlobal, false, false},
+                    TriggerQueryCase{"Ignore", QueryTriggerInteraction::Ignore, true, false},
+                    TriggerQueryCase{"Collide", QueryTriggerInteraction::Collide, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PhysicsRaycastTest, FollowsAFallingBody) {
+  GameObject* ball = world_->CreateGameObject("ball");
+  ball->transform().SetPosition({0, 10, 0});
+  ball->AddComponent<SphereCollider>();
+  ball->AddComponent<Rigidbody>();
+  Step(30, 0.02f);
+  RaycastHit hit;
+  ASSERT_TRUE(Cast({0, -10, 0}, {0, 1, 0}, hit));
+  EXPECT_NEAR(hit.point.y, ball->transform().position().y - 0.5f, 1e-3);
+  EXPECT_PRED_FORMAT3(VecNear, hit.normal, (Vector3{0, -1, 0}), 1e-3f);
+}
+
+TEST_F(PhysicsRaycastTest, LayerMaskNamesAndNumbers) {
+  EXPECT_EQ(LayerMask::NameToLayer("Ignore Raycast"), IGNORE_RAYCAST);
+  EXPECT_EQ(LayerMask::NameToLayer("no such layer"), -1);
+  EXPECT_EQ(LayerMask::GetMask({"Default", "Ignore Raycast"}), 1 | (1 << IGNORE_RAYCAST));
+  EXPECT_EQ(LayerMask::GetMask({"no such layer"}), 0);
+}
+
+}  // namespace

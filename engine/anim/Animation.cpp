@@ -1,0 +1,72 @@
+#include <algorithm>
+#include "engine/anim/Animation.h"
+
+#include "engine/anim/AnimationSystem.h"
+#include "engine/core/FieldVisitor.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+
+namespace engine {
+
+void Animation::VisitFields(FieldVisitor& v) {
+  v.Field("clip", clip);
+  v.Field("clips", clips);
+  v.Field("playAutomatically", playAutomatically);
+  v.Field("unscaledTime", unscaledTime);
+}
+
+AnimationClip* Animation::GetClip(std::string_view clipName) const {
+  for (const auto& candidate : clips) {
+    if (candidate && candidate->name() == clipName) return candidate.get();
+  }
+  if (clip && clip->name() == clipName) return clip.get();
+  return nullptr;
+}
+
+bool Animation::Play() {
+  return clip && PlayClip(*clip);
+}
+
+bool Animation::Play(std::string_view clipName) {
+  AnimationClip* found = GetClip(clipName);
+  return found && PlayClip(*found);
+}
+
+bool Animation::PlayClip(const AnimationClip& played) {
+  player_.Start(&played, gameObject());
+  return true;
+}
+
+void Animation::Stop() {
+  player_.Stop();
+}
+
+bool Animation::IsPlaying(std::string_view clipName) const {
+  const AnimationClip* current = player_.clip();
+  return player_.playing() && current && current->name() == clipName;
+}
+
+void Animation::OnEnable() {
+  AnimationSystem::Of(world()).Add(*this);
+  std::size_t tracks = clip ? clip->tracks.size() : 0;
+  for (const auto& each : clips) {
+    if (each) tracks = std::max(tracks, each->tracks.size());
+  }
+  player_.Reserve(tracks);
+  if (playAutomatically && clip) Play();
+}
+
+void Animation::OnDisable() {
+  if (auto* system = world().GetSystem<AnimationSystem>()) system->Remove(*this);
+}
+
+void Animation::Tick(float deltaTime) {
+  const AnimationClip* current = player_.clip();
+  if (!current) {
+    player_.Stop();
+    return;
+  }
+  player_.Advance(deltaTime, current->wrapMode, *this);
+}
+
+}  // namespace engine

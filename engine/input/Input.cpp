@@ -7,7 +7,21 @@ namespace engine {
 namespace {
 int Index(KeyCode key) { return static_cast<int>(key); }
 bool Valid(KeyCode key) { return key > KeyCode::None && key < KeyCode::Count; }
+
+constexpr std::array<std::string_view, static_cast<int>(KeyCode::Count)> KEY_NAMES{
+    "None", "C", "Escape", "Space", "Return", "F1", "F12", "LeftArrow", "RightArrow"};
 }  // namespace
+
+std::string_view KeyCodeName(KeyCode key) {
+  return key >= KeyCode::None && key < KeyCode::Count ? KEY_NAMES[Index(key)] : "None";
+}
+
+KeyCode KeyCodeFromName(std::string_view name) {
+  for (int i = 1; i < Index(KeyCode::Count); ++i) {
+    if (KEY_NAMES[i] == name) return static_cast<KeyCode>(i);
+  }
+  return KeyCode::None;
+}
 
 bool Input::GetMouseButtonDown(int button) const { return button == 0 && frame_.pointerDown; }
 bool Input::GetMouseButtonUp(int button) const { return button == 0 && frame_.pointerUp; }

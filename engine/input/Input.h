@@ -14,6 +14,10 @@ class World;
 
 // Keys the game and its tools listen to.
 enum class KeyCode : int { None, C, Escape, Space, Return, F1, F12, LeftArrow, RightArrow, Count };
+// The names data files use: "C", "Escape", "Space", ... ("None" for KeyCode::None).
+std::string_view KeyCodeName(KeyCode key);
+// KeyCode::None for a name that is not a key.
+KeyCode KeyCodeFromName(std::string_view name);
 
 // What the input sources report for one frame: pointer presses and releases in order, where the
 // pointer is, and keys pressed and released.

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/math/Vector3.h"
+#include "engine/render/Mesh.h"
+
+namespace engine {
+
+// The shape an object's MeshRenderer draws: a procedural primitive, built on first use and
+// again whenever one of its fields has changed.
+class MeshFilter : public Component {
+ public:
+  PrimitiveType primitive = PrimitiveType::Cube;
+  Vector3 size{1, 1, 1};
+  int segments = 16;
+  float bevel = 0.05f;  // RoundedBox only
+
+  const Mesh& mesh() const;
+  // Forces a rebuild on the next mesh() (field changes are noticed anyway).
+  void SetDirty() { dirty_ = true; }
+
+  void VisitFields(FieldVisitor& v) override;
+  void OnAfterDeserialize() override { dirty_ = true; }
+
+ private:
+  struct BuiltFrom {
+    PrimitiveType primitive;
+    Vector3 size;
+    int segments;
+    float bevel;
+    friend bool operator==(const BuiltFrom&, const BuiltFrom&) = default;
+  };
+  mutable Mesh mesh_;
+  mutable BuiltFrom builtFrom_{};
+  mutable bool dirty_ = true;
+};
+
+}  // namespace engine

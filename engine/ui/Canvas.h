@@ -1,0 +1,34 @@
+#pragma once
+
+#include <array>
+#include <string_view>
+
+#include "engine/core/Component.h"
+
+namespace engine {
+
+// Overlay canvases are drawn over the scene in screen pixels; world-space canvases are placed
+// in the scene like any object (their units are world units).
+enum class CanvasRenderMode : int { ScreenSpaceOverlay, WorldSpace };
+constexpr auto EnumNames(CanvasRenderMode) {
+  return std::array<std::string_view, 2>{"ScreenSpaceOverlay", "WorldSpace"};
+}
+
+// The root of a piece of UI; drawn while enabled. An overlay canvas that is not inside another
+// canvas is a root: UiLayoutSystem keeps it at the centre of the screen, scaled by its
+// CanvasScaler, so every UI object's transform().position() is its point on the screen in
+// pixels. A canvas without a RectTransform gets one when it wakes.
+class Canvas : public Behaviour {
+ public:
+  CanvasRenderMode renderMode = CanvasRenderMode::ScreenSpaceOverlay;
+  int sortingOrder = 0;  // higher draws later, on top
+
+  // Inside another canvas (which then decides where it is).
+  bool isNested() const;
+
+  void VisitFields(FieldVisitor& v) override;
+  void Awake() override;
+  void OnDestroy() override;
+};
+
+}  // namespace engine

@@ -1,0 +1,111 @@
+#include "engine/ui/UiLayoutSystem.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/RectTransform.h"
+
+namespace engine {
+
+namespace {
+
+template <class T>
+void EraseOne(std::vector<T*>& list, T* item) {
+  auto found = std::find(list.begin(), list.end(), item);
+  if (found != list.end()) list.erase(found);
+}
+
+int Depth(const Transform& t) {
+  int depth = 0;
+  for (const Transform* up = t.parent(); up; up = up->parent()) ++depth;
+  return depth;
+}
+
+}  // namespace
+
+UiLayoutSystem& UiLayoutSystem::Of(World& world) {
+  if (auto* existing = world.GetSystem<UiLayoutSystem>()) return *existing;
+  return world.AddSystem(std::make_unique<UiLayoutSystem>());
+}
+
+void UiLayoutSystem::Register(RectTransform& rect) {
+  if (std::find(rects_.begin(), rects_.end(), &rect) == rects_.end()) rects_.push_back(&rect);
+}
+
+void UiLayoutSystem::Unregister(RectTransform& rect) {
+  EraseOne(rects_, &rect);
+}
+
+void UiLayoutSystem::Register(Canvas& canvas) {
+  if (std::find(canvases_.begin(), canvases_.end(), &canvas) == canvases_.end()) {
+    canvases_.push_back(&canvas);
+  }
+}
+
+void UiLayoutSystem::Unregister(Canvas& canvas) {
+  EraseOne(canvases_, &canvas);
+}
+
+void UiLayoutSystem::UpdateCanvasRoots(World& world) {
+  const Screen& screen = world.screen;
+  for (Canvas* canvas : canvases_) {
+    auto* rect = canvas->GetComponent<RectTransform>();
+    if (!rect) continue;
+    const bool root =
+        canvas->renderMode == CanvasRenderMode::ScreenSpaceOverlay && !canvas->isNested();
+    if (rect->drivenByCanvas_ != root) {
+      rect->drivenByCanvas_ = root;
+      rect->dirty_ = true;
+    }
+    if (!root) continue;
+
+    float factor = 1;
+    if (auto* scaler = canvas->GetComponent<CanvasScaler>()) factor = scaler->scaleFactor(screen);
+    if (!(factor > 0)) factor = 1;
+    const Vector2 pixels{static_cast<float>(screen.width), static_cast<float>(screen.height)};
+    const Vector2 canvasSize = pixels / factor;
+    const Vector3 centre{pixels.x * 0.5f, pixels.y * 0.5f, 0};
+    const Vector3 scale{factor, factor, factor};
+
+    Transform& t = canvas->transform();
+    // Compared with a tolerance: under a parent, position() comes back through a matrix.
+    if (Distance(t.position(), centre) > 1e-3f) t.SetPosition(centre);
+    if (!ExactlyEqual(t.rotation(), Quaternion::identity())) t.SetRotation(Quaternion::identity());
+    if (t.localScale() != scale) t.SetLocalScale(scale);
+    if (rect->sizeDelta_ != canvasSize || rect->pivot_ != Vector2{0.5f, 0.5f} ||
+        rect->anchorMin_ != Vector2{} || rect->anchorMax_ != Vector2{}) {
+      rect->sizeDelta_ = canvasSize;
+      rect->pivot_ = {0.5f, 0.5f};
+      rect->anchorMin_ = {};
+      rect->anchorMax_ = {};
+      rect->dirty_ = true;
+    }
+  }
+}
+
+void UiLayoutSystem::LateUpdate(World& world) {
+  UpdateCanvasRoots(world);
+  pending_.clear();
+  for (RectTransform* rect : rects_) {
+    if (rect->dirty_) pending_.emplace_back(Depth(rect->transform()), rect);
+  }
+  if (pending_.empty()) return;
+  // Parents before children, otherwise in order. An insertion sort: the list is short and a
+  // stable sort would allocate a buffer every frame.
+  for (std::size_t i = 1; i < pending_.size(); ++i) {
+    auto item = pending_[i];
+    std::size_t j = i;
+    for (; j > 0 && pending_[j - 1].first > item.first; --j) pending_[j] = pending_[j - 1];
+    pending_[j] = item;
+  }
+  // A parent's layout lays out its children too; they are no longer dirty when their turn comes.
+  for (const auto& [depth, rect] : pending_) {
+    if (rect->dirty_) rect->ApplyLayout(false);
+  }
+}
+
+}  // namespace engine

@@ -17,18 +17,18 @@ GameObject::GameObject(std::string name, World* world) : world_(world) {
 
 GameObject::~GameObject() = default;
 
-bool GameObject::activeInHierarchy() const {
-  for (const Transform* t = transform_; t; t = t->parent_) {
-    if (!t->gameObject_->activeSelf_) return false;
-  }
-  return true;
+void GameObject::RefreshActiveInHierarchy() {
+  const Transform* parent = transform_->parent_;
+  activeInHierarchy_ = activeSelf_ && (!parent || parent->gameObject_->activeInHierarchy_);
+  for (Transform* child : transform_->children_) child->gameObject_->RefreshActiveInHierarchy();
 }
 
 void GameObject::SetActive(bool active) {
   if (activeSelf_ == active) return;
-  bool wasActive = activeInHierarchy();
+  bool wasActive = activeInHierarchy_;
   activeSelf_ = active;
-  bool nowActive = activeInHierarchy();
+  RefreshActiveInHierarchy();
+  bool nowActive = activeInHierarchy_;
   if (world_ && wasActive != nowActive) ChangeActiveInHierarchy(nowActive);
 }
 

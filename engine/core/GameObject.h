@@ -31,7 +31,8 @@ class GameObject final : public Object {
   bool CompareTag(std::string_view other) const { return tag == other; }
 
   bool activeSelf() const { return activeSelf_; }
-  bool activeInHierarchy() const;
+  // Kept up to date by SetActive and reparenting: the frame loop asks it of every behaviour.
+  bool activeInHierarchy() const { return activeInHierarchy_; }
   // Activating runs Awake for components that never had it, then OnEnable; deactivating runs
   // OnDisable. Both apply to the whole subtree whose active-in-hierarchy state changes.
   void SetActive(bool active);
@@ -76,11 +77,14 @@ class GameObject final : public Object {
 
   void RemoveComponent(Component* component);
   void ChangeActiveInHierarchy(bool nowActive);
+  // Recomputes the cached active-in-hierarchy state of this object and its descendants.
+  void RefreshActiveInHierarchy();
 
   World* world_;
   Transform* transform_;
   std::vector<std::unique_ptr<Component>> components_;
   bool activeSelf_ = true;
+  bool activeInHierarchy_ = true;
   bool dontDestroyOnLoad_ = false;
   bool destroyPending_ = false;
   bool deleting_ = false;

@@ -102,6 +102,7 @@ GameObject* SceneCloner::CloneHierarchy(const GameObject& source, Transform* par
     to.parent_ = parent;
     parent->children_.push_back(&to);
   }
+  copy->activeInHierarchy_ = copy->activeSelf_ && (!parent || parent->gameObject().activeInHierarchy());
   owner.push_back(std::move(made));
   for (Transform* child : from.children_) CloneHierarchy(child->gameObject(), &to, owner);
   return copy;

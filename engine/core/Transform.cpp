@@ -103,6 +103,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     SetLocalScale({divide(worldScale.x, parentScale.x), divide(worldScale.y, parentScale.y),
                    divide(worldScale.z, parentScale.z)});
   }
+  object.RefreshActiveInHierarchy();
   bool nowActive = object.activeInHierarchy();
   if (object.world() && wasActive != nowActive) object.ChangeActiveInHierarchy(nowActive);
 }

@@ -27,6 +27,7 @@ GameObject* World::CreateGameObject(std::string name, Transform* parent) {
   if (parent) {
     object->transform_->parent_ = parent;
     parent->children_.push_back(object->transform_);
+    object->RefreshActiveInHierarchy();
   } else {
     AttachRoot(object->transform());
   }
@@ -105,6 +106,7 @@ GameObject* World::Instantiate(const GameObject& original, Transform* parent,
   GameObject* copy = InstantiateDetached(original);
   copy->transform_->parent_ = parent;
   parent->children_.push_back(copy->transform_);
+  copy->RefreshActiveInHierarchy();
   if (instantiateInWorldSpace) copy->transform_->SetPositionAndRotation(position, rotation);
   AwakeHierarchy(*copy);
   return copy;
@@ -117,6 +119,7 @@ GameObject* World::Instantiate(const GameObject& original, Vector3 position, Qua
     assert(parent->gameObject().world() == this);
     copy->transform_->parent_ = parent;
     parent->children_.push_back(copy->transform_);
+    copy->RefreshActiveInHierarchy();
   } else {
     AttachRoot(*copy->transform_);
   }
@@ -227,7 +230,7 @@ void World::DestroyNow(std::vector<GameObject*>& objects, std::vector<Component*
       c->destroyPending_ = true;
       farewell(c);
     }
-    for (const auto& system : systems_) system->OnObjectDestroyed(*object);
+    for (std::size_t s = 0; s < systems_.size(); ++s) systems_[s]->OnObjectDestroyed(*object);
   }
   for (Component* c : components) farewell(c);
 
@@ -322,7 +325,7 @@ bool World::LoadSceneNow(int buildIndex) {
 }
 
 void World::UnloadScene() {
-  for (const auto& system : systems_) system->BeforeSceneUnload(*this);
+  for (std::size_t s = 0; s < systems_.size(); ++s) systems_[s]->BeforeSceneUnload(*this);
   FlushDestroyQueue();
   std::vector<GameObject*> leaving;
   for (Transform* root : roots_) {
@@ -378,13 +381,13 @@ void World::Step(float unscaledDeltaTime) {
     if (b->started_ && b->enabled_ && !b->destroyPending_ && b->gameObject().activeInHierarchy())
       b->Update();
   }
-  for (const auto& system : systems_) system->Update(*this);
+  for (std::size_t s = 0; s < systems_.size(); ++s) systems_[s]->Update(*this);
   for (std::size_t i = 0; i < behaviours_.size(); ++i) {
     Behaviour* b = behaviours_[i];
     if (b->started_ && b->enabled_ && !b->destroyPending_ && b->gameObject().activeInHierarchy())
       b->LateUpdate();
   }
-  for (const auto& system : systems_) system->LateUpdate(*this);
+  for (std::size_t s = 0; s < systems_.size(); ++s) systems_[s]->LateUpdate(*this);
 
   FlushDestroyQueue();
   if (pendingScene_ >= 0) {
@@ -406,7 +409,7 @@ void World::RunFixedStep() {
     if (b->started_ && b->enabled_ && !b->destroyPending_ && b->gameObject().activeInHierarchy())
       b->FixedUpdate();
   }
-  for (const auto& system : systems_) system->FixedStep(*this);
+  for (std::size_t s = 0; s < systems_.size(); ++s) systems_[s]->FixedStep(*this);
   time.inFixedTimeStep = false;
   time.deltaTime = frameDelta;
   time.time = frameTime;

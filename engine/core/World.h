@@ -76,6 +76,10 @@ class World {
   void FindGameObjectsWithTag(std::string_view tag, std::vector<GameObject*>& out) const;
   // An active object by name, or by a path of names from a root ("Canvas/Start Button").
   GameObject* Find(std::string_view nameOrPath) const;
+  // Visits objects in hierarchy order until `visit` returns false; allocates nothing (the game
+  // looks things up during play). Objects pending destruction are skipped.
+  template <class F>
+  void ForEachInHierarchy(const F& visit, bool includeInactive = false) const;
 
   const std::vector<Transform*>& roots() const { return roots_; }
   std::size_t objectCount() const { return objects_.size(); }
@@ -136,7 +140,7 @@ class World {
   void UnloadScene();
 
   template <class F>
-  void ForEachInHierarchy(const F& visit, bool includeInactive) const;
+  static bool VisitSubtree(Transform& t, const F& visit, bool includeInactive);
 
   AssetDatabase& assets_;
   std::vector<std::unique_ptr<GameObject>> objects_;
@@ -163,19 +167,23 @@ T* World::Matching(const T& original, GameObject* copy) {
 }
 
 template <class F>
+bool World::VisitSubtree(Transform& t, const F& visit, bool includeInactive) {
+  GameObject& object = t.gameObject();
+  if (object.destroyPending()) return true;
+  if (!includeInactive && !object.activeSelf()) return true;
+  if (!visit(object)) return false;
+  // Children by index: hierarchies are shallow, and a visitor never restructures them.
+  const auto& children = t.children();
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    if (!VisitSubtree(*children[i], visit, includeInactive)) return false;
+  }
+  return true;
+}
+
+template <class F>
 void World::ForEachInHierarchy(const F& visit, bool includeInactive) const {
-  // Depth-first with an explicit stack so deep hierarchies cannot overflow the call stack.
-  std::vector<Transform*> stack;
-  for (auto it = roots_.rbegin(); it != roots_.rend(); ++it) stack.push_back(*it);
-  while (!stack.empty()) {
-    Transform* t = stack.back();
-    stack.pop_back();
-    GameObject& object = t->gameObject();
-    if (object.destroyPending()) continue;
-    if (!includeInactive && !object.activeSelf()) continue;
-    if (!visit(object)) return;
-    const auto& children = t->children();
-    for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(*it);
+  for (std::size_t i = 0; i < roots_.size(); ++i) {
+    if (!VisitSubtree(*roots_[i], visit, includeInactive)) return;
   }
 }
 

@@ -2,11 +2,23 @@
 
 #include "engine/core/EngineTypes.h"
 #include "engine/core/TypeRegistry.h"
+#include "game/level/BonusKeyboard.h"
 #include "game/level/BonusLevelLogic.h"
+#include "game/level/BonusPianoKey.h"
+#include "game/level/Final.h"
 #include "game/level/Key.h"
+#include "game/level/KeyObstacle.h"
+#include "game/level/KeysGenerator.h"
+#include "game/level/LevelProgressBar.h"
 #include "game/level/LevelLogic.h"
 #include "game/level/ParticlesPoolSystem.h"
+#include "game/level/NoteMove.h"
 #include "game/level/Player.h"
+#include "game/level/RotatingObstacle.h"
+#include "game/level/SpawnNote.h"
+#include "game/level/StandardLevelLogic.h"
+#include "game/level/Star.h"
+#include "game/level/TapToStart.h"
 #include "game/progression/AnalyticsManager.h"
 #include "game/progression/AudioManager.h"
 #include "game/progression/DebugLevelSO.h"
@@ -15,6 +27,7 @@
 #include "game/progression/SavesDebug.h"
 #include "game/progression/SocialSdkInit.h"
 #include "game/ui/UIManager.h"
+#include "game/ui/UI_FinishScreen.h"
 
 namespace game {
 
@@ -31,11 +44,24 @@ void RegisterGameTypes() {
   registry.Register<AnalyticsManager>("AnalyticsManager");
   registry.Register<SocialSdkInit>("SocialSdkInit");
   registry.Register<LevelLogic>("LevelLogic");
+  registry.Register<StandardLevelLogic>("StandardLevelLogic");
   registry.Register<BonusLevelLogic>("BonusLevelLogic");
+  registry.Register<BonusKeyboard>("BonusKeyboard");
+  registry.Register<BonusPianoKey>("BonusPianoKey");
   registry.Register<Key>("Key");
+  registry.Register<KeyObstacle>("KeyObstacle");
+  registry.Register<KeysGenerator>("KeysGenerator");
+  registry.Register<RotatingObstacle>("RotatingObstacle");
+  registry.Register<Star>("Star");
+  registry.Register<Final>("Final");
   registry.Register<Player>("Player");
+  registry.Register<SpawnNote>("SpawnNote");
+  registry.Register<NoteMove>("NoteMove");
+  registry.Register<LevelProgressBar>("LevelProgressBar");
+  registry.Register<TapToStart>("TapToStart");
   registry.Register<ParticlesPoolSystem>("ParticlesPoolSystem");
   registry.Register<UIManager>("UIManager");
+  registry.Register<UI_FinishScreen>("UI_FinishScreen");
 }
 
 }  // namespace game

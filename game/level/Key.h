@@ -1,13 +1,23 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string_view>
 
 #include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+
+namespace engine {
+class Animation;
+class MeshRenderer;
+}  // namespace engine
 
 namespace game {
 
-// A piano key of the path.
+class KeyObstacle;
+
+// A piano key of the path: it reacts once when the character presses it, by its type, and its
+// colour fades back afterwards.
 class Key : public engine::Behaviour {
  public:
   enum class KeyType : int { White, Black, Bonus, BonusRemove };
@@ -17,8 +27,22 @@ class Key : public engine::Behaviour {
   int bonusPos = 0;             // place within the bonus run; layout data, not read in play
   bool preess = false;          // pressed once, for good
   int bonusValue = 1;           // the multiplier on a bonus key's label, else 1
+  engine::Ref<KeyObstacle> keyObstacle;
+  engine::Ref<engine::MeshRenderer> r;
+  engine::Ref<engine::Animation> _animation;
 
+  void KeyPressed();
+
+  // The multiplier a bonus label shows: the whole number after its first "x" ("x5" is 5).
+  static std::optional<int> ParseBonusLabel(std::string_view text);
+
+  void Awake() override;
+  void Start() override;
+  void Update() override;
   void VisitFields(engine::FieldVisitor& v) override;
+
+ private:
+  bool fading_ = false;  // pressed and not yet back to its own colour
 };
 
 using KeyType = Key::KeyType;

@@ -63,6 +63,8 @@ class GameManager : public engine::Behaviour {
   static void SavePlayer();
   // The record in the save file, or a new one; the saves debug asset, when given, shows it.
   static std::shared_ptr<PlayerSavesData> GetPlayerSaves(SavesDebug* savesDebug);
+  // The character's death marks the level lost without booking it.
+  void SetPlayerWon(bool won) { currentLevelProperties_.Player_Won = won; }
   // Applies the colour preset at a valid index.
   void SetColorPreset(int index);
 

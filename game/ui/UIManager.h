@@ -16,6 +16,8 @@ class UIManager : public engine::Behaviour {
   void LaunchSceneUI() {}
   void ShowFinishScreen() {}
   void ShowEnergyBar() {}
+  void HideEnergyBar() {}
+  void StartGameplayButtonPressed() {}
   void SetEnergyBarPercent(float) {}
 };
 

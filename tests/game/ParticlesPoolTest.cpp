@@ -14,11 +14,11 @@ class ParticlesPoolTest : public testsupport::GameFixture {
  protected:
   void SetUp() override {
     Load("prefabs/right.prefab.json", R"({"type": "Prefab", "root": {"name": "Right",
-      "components": [{"type": "ParticleSystem", "main": {"duration": 0.5}}]}})");
+      "components": [{"type": "ParticleSystem", "main": {"duration": 0.5, "startLifetime": 0.1}}]}})");
     Load("prefabs/wrong.prefab.json", R"({"type": "Prefab", "root": {"name": "Wrong",
-      "components": [{"type": "ParticleSystem", "main": {"duration": 0.5, "loop": true}}]}})");
+      "components": [{"type": "ParticleSystem", "main": {"duration": 0.5, "loop": true, "startLifetime": 0.1}}]}})");
     Load("prefabs/other.prefab.json", R"({"type": "Prefab", "root": {"name": "Other",
-      "components": [{"type": "ParticleSystem", "main": {"duration": 0.5}}]}})");
+      "components": [{"type": "ParticleSystem", "main": {"duration": 0.5, "startLifetime": 0.1}}]}})");
     BuildGame({.main = {AddLevel("Only")}});
     auto* settings = assets_.Load<game::GameplaySettings>("settings/gameplay.asset.json");
     right_ = assets_.Load<ParticleSystem>("prefabs/right.prefab.json");
@@ -64,8 +64,7 @@ TEST_F(ParticlesPoolTest, BusyHeadGrowsThePoolFinishedOnesAreReusedInTurn) {
   ASSERT_EQ(grown.size(), 4u) << "every copy busy: one more";
   EXPECT_EQ(grown[3]->transform().position(), (engine::Vector3{0, 0, 9}));
 
-  world_->Step(0.3f);
-  world_->Step(0.3f);  // the effects end and switch their objects off
+  for (int i = 0; i < 3; ++i) world_->Step(0.3f);  // the effects end and switch their objects off
   for (auto* ps : grown) EXPECT_FALSE(ps->gameObject().activeSelf());
   ParticlesPoolSystem::CreateParticles(*right_, {1, 0, 0});
   auto again = Queue(*right_);
@@ -78,8 +77,7 @@ TEST_F(ParticlesPoolTest, OnDemandPoolsStartWithOneCopyAndNoStopAction) {
   ParticlesPoolSystem::CreateParticles(*other, {0, 1, 0});
   auto queue = Queue(*other);
   ASSERT_EQ(queue.size(), 1u);
-  world_->Step(0.3f);
-  world_->Step(0.3f);
+  for (int i = 0; i < 3; ++i) world_->Step(0.3f);
   EXPECT_TRUE(queue[0]->gameObject().activeSelf()) << "no deactivate-when-finished for it";
   ParticlesPoolSystem::CreateParticles(*other, {0, 2, 0});
   EXPECT_EQ(Queue(*other).size(), 1u) << "a finished copy is moved, not multiplied";

@@ -7,6 +7,8 @@
 #include "engine/platform/Storage.h"
 #include "engine/render/Camera.h"
 #include "game/GameApp.h"
+#include "game/app/PlaySession.h"
+#include "game/autoplay/AutoplayBot.h"
 #include "game/level/BonusLevelLogic.h"
 #include "game/level/LevelLogic.h"
 #include "game/progression/AnalyticsManager.h"
@@ -89,5 +91,45 @@ TEST_F(ShippedContentTest, GameSceneBootsWithItsParts) {
   EXPECT_GT(game::LevelLogic::Instance->pathLength(), 0);
   EXPECT_EQ(quiet.CountLevel(engine::LogLevel::Error), 0);
 }
+
+}  // namespace
+
+namespace {
+
+// Every shipped standard level, played by the autoplay bot from a new record, is won.
+class ShippedLevelsTest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(ShippedLevelsTest, TheBotWinsIt) {
+  testsupport::TempDir data;
+  game::GameAppOptions options;
+  options.assetsFolder = PIANOPATH_ASSETS_DIR;
+  options.dataFolder = data.Path();
+  options.seed = 2;
+  game::GameApp app(options);
+  auto* settings = app.assets().Load<game::GameplaySettings>("settings/gameplay.asset.json");
+  auto* level = app.assets().Load<game::LevelLogic>(GetParam());
+  ASSERT_NE(level, nullptr);
+  settings->MainLevelsList = {level};
+  app.world().input.AddSource(std::make_shared<game::AutoplayBot>());
+  engine::LogCapture quiet;
+  ASSERT_TRUE(app.Boot());
+  game::PlaySession session(app.world());
+  std::optional<game::LevelEnd> end;
+  for (int frame = 0; frame < 60 * 90 && !end; ++frame) {
+    app.Step();
+    end = session.AfterFrame();
+  }
+  ASSERT_TRUE(end) << "the level did not end within 90 s";
+  EXPECT_EQ(end->result, "win") << end->ToJson();
+  EXPECT_GE(end->seconds, 20);
+  EXPECT_LE(end->seconds, 45);
+  engine::Storage::ResetDataFolderForTests();
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, ShippedLevelsTest,
+                         ::testing::Values("levels/level_01.prefab.json", "levels/level_02.prefab.json",
+                                           "levels/level_03.prefab.json", "levels/level_04.prefab.json",
+                                           "levels/level_05.prefab.json", "levels/random_01.prefab.json",
+                                           "levels/random_02.prefab.json", "levels/random_03.prefab.json"));
 
 }  // namespace

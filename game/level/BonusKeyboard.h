@@ -1,0 +1,57 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "engine/math/Vector3.h"
+
+namespace engine {
+class Transform;
+}
+
+namespace game {
+
+class BonusPianoKey;
+
+// The play of a bonus level: a melody lights the keys of a big keyboard one after another,
+// faster and faster. Pressing the lit key scores and fills the bar; pressing another key costs
+// a third of it. The challenge ends after the last note or when the energy is empty, and the
+// level is booked a second later, as a standard level's end is.
+class BonusKeyboard : public engine::Behaviour {
+ public:
+  std::vector<engine::Ref<BonusPianoKey>> keys;  // in keyboard order; the children's when empty
+  std::vector<int> melody;                       // indices into keys
+  float leadIn = 1.0f;                           // seconds from the start press to the first note
+  float startInterval = 0.95f;                   // seconds between the first notes...
+  float endInterval = 0.5f;                      // ...and between the last ones
+  float energyPerHit = 5;                        // percent of the bar
+  float missCost = 1.0f / 3.0f;                  // fraction of the bar
+  engine::Ref<engine::Transform> cameraMount;    // the fixed camera's place
+
+  // The key lit now, or null between notes and after the end.
+  BonusPianoKey* litKey() const;
+  bool started() const { return started_; }
+  bool finished() const { return finished_; }
+  int notesHit() const { return hits_; }
+  int currentNote() const { return note_; }
+  float totalSeconds() const;
+
+  void Awake() override;
+  void Update() override;
+  void VisitFields(engine::FieldVisitor& v) override;
+
+ private:
+  void Press(engine::Vector3 screenPoint);
+  void NextNote();
+  void Finish();
+  float IntervalOf(int note) const;
+
+  bool started_ = false;
+  bool finished_ = false;
+  int note_ = -1;         // the melody note lit last
+  float untilNext_ = 0;   // seconds until the next note lights
+  int hits_ = 0;
+};
+
+}  // namespace game

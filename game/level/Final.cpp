@@ -1,0 +1,16 @@
+#include "game/level/Final.h"
+
+#include "engine/anim/Animation.h"
+#include "engine/core/GameObject.h"
+
+namespace game {
+
+void Final::StartCannons() {
+  cannons_.clear();
+  GetComponentsInChildren<engine::Animation>(cannons_);
+  for (engine::Animation* cannon : cannons_) {
+    if (!cannon->IsPlaying("CannonShoot")) cannon->Play("CannonShoot");
+  }
+}
+
+}  // namespace game

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/core/Component.h"
+
+namespace engine {
+class Animation;
+}
+
+namespace game {
+
+// The finish mark's cannons: clip players below it with a "CannonShoot" clip.
+class Final : public engine::Behaviour {
+ public:
+  // Fires every cannon; a cannon already firing keeps going (the dance asks every frame).
+  void StartCannons();
+
+ private:
+  std::vector<engine::Animation*> cannons_;  // refilled on each call, kept to avoid allocating
+};
+
+}  // namespace game

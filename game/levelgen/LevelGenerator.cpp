@@ -1,0 +1,384 @@
+#include "game/levelgen/LevelGenerator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/assets/JsonWriting.h"
+#include "engine/math/BezierPath.h"
+#include "engine/math/Mathf.h"
+
+namespace game {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+using engine::Quaternion;
+using engine::Vector3;
+
+// The pieces a level is assembled from.
+constexpr const char* KEY_WHITE = "prefabs/key_white.prefab.json";
+constexpr const char* KEY_BLACK = "prefabs/key_black.prefab.json";
+constexpr const char* KEY_BONUS = "prefabs/key_bonus.prefab.json";
+constexpr const char* KEY_RESET = "prefabs/key_bonus_remove.prefab.json";
+constexpr const char* STAR = "prefabs/star.prefab.json";
+constexpr const char* OBSTACLE = "prefabs/rotating_obstacle.prefab.json";
+constexpr const char* DRAIN = "prefabs/energy_drain.prefab.json";
+constexpr const char* FINISH = "prefabs/finish.prefab.json";
+
+constexpr float START_PAD = 3.0f;    // path before the first key
+constexpr float BONUS_GAP = 1.0f;    // between the last key and the bonus run
+// The path ends on the last bonus key, a little past where the character's ray first finds
+// it: a full bar pays for the whole run and the character reaches the path's end (and the
+// finish cannons) on the frame after its last press. With less energy the run stops sooner.
+constexpr float LAST_KEY_OVERLAP = 0.3f;
+constexpr float FINISH_BEYOND = 1.6f;  // the finish mark stands this far past the path's end
+constexpr float SEGMENT = 28.0f;     // path length between anchors
+constexpr int SAFE_START = 10;       // the first keys are all white: time to get the hang of it
+constexpr float STAR_HEIGHT = 0.45f;
+constexpr float OBSTACLE_HEIGHT = 0.55f;
+constexpr float DRAIN_SIDE = 0.85f;  // sideways offset of a drain pad's centre
+constexpr float DRAIN_HEIGHT = 0.19f;
+
+class Rng {
+ public:
+  explicit Rng(std::uint32_t seed) : state_(0x853C49E6748FEA9Bull ^ (std::uint64_t(seed) * 0x9E3779B97F4A7C15ull)) {}
+  float Uniform() {  // [0, 1)
+    state_ = state_ * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<float>(state_ >> 40) / static_cast<float>(1u << 24);
+  }
+  float Range(float a, float b) { return a + (b - a) * Uniform(); }
+  int Index(int n) { return std::min(n - 1, static_cast<int>(Uniform() * static_cast<float>(n))); }
+
+ private:
+  std::uint64_t state_;
+};
+
+Json Vec(Vector3 v) {
+  return Json::array({engine::FloatToJson(v.x), engine::FloatToJson(v.y), engine::FloatToJson(v.z)});
+}
+
+// A key's pose on the path: upright, its forward along the path.
+struct Pose {
+  Vector3 position;
+  Quaternion rotation;
+  Vector3 side;  // to the walker's right
+  Vector3 up;
+};
+
+Pose PoseAt(const engine::BezierPath& path, float distance) {
+  Quaternion along = path.GetRotationAtDistance(distance);
+  Vector3 e = along.EulerAngles();
+  Quaternion upright = Quaternion::Euler(e.x, e.y, e.z + 90);
+  return {path.GetPointAtDistance(distance), upright, along * Vector3::up(), upright * Vector3::up()};
+}
+
+Json Placed(const char* prefab, const std::string& name, Vector3 position, Quaternion rotation) {
+  Json entry;
+  entry["prefab"] = prefab;
+  entry["name"] = name;
+  entry["position"] = Vec(position);
+  entry["rotation"] = Vec(rotation.EulerAngles());
+  return entry;
+}
+
+std::string Numbered(const char* prefix, int n, int width = 3) {
+  std::string digits = std::to_string(n);
+  if (static_cast<int>(digits.size()) < width) digits.insert(0, width - digits.size(), '0');
+  return std::string(prefix) + " " + digits;
+}
+
+enum class Slot { White, Black, Reset };
+
+// Black keys come in small groups (one to three, like the raised keys of a keyboard) with at
+// least three white keys between groups; the first keys are all white.
+std::vector<Slot> LayOutKeys(const LevelRecipe& recipe, Rng& rng) {
+  std::vector<Slot> slots(static_cast<std::size_t>(recipe.keys), Slot::White);
+  float meanGroup = 1.8f;
+  float groupChance = recipe.blackDensity / (meanGroup * (1 - recipe.blackDensity) + recipe.blackDensity);
+  int i = SAFE_START;
+  while (i < recipe.keys - 3) {
+    if (rng.Uniform() < groupChance * 1.6f) {
+      float pick = rng.Uniform();
+      int group = pick < 0.45f ? 1 : pick < 0.8f ? 2 : 3;
+      for (int g = 0; g < group && i < recipe.keys - 3; ++g) slots[static_cast<std::size_t>(i++)] = Slot::Black;
+      i += 3;
+    } else {
+      ++i;
+    }
+  }
+  for (int r = 0; r < recipe.resets; ++r) {
+    int at = SAFE_START + rng.Index(std::max(1, recipe.keys - SAFE_START - 3));
+    if (slots[static_cast<std::size_t>(at)] == Slot::White) slots[static_cast<std::size_t>(at)] = Slot::Reset;
+  }
+  return slots;
+}
+
+// Picks key indices for pickups and hazards: white keys well clear of black keys and of each
+// other, so that the finger has time to lift, land and steer.
+std::vector<int> PickClearKeys(const std::vector<Slot>& slots, std::vector<int>& taken, int count,
+                               int clearance, Rng& rng) {
+  std::vector<int> picked;
+  int n = static_cast<int>(slots.size());
+  for (int attempt = 0; attempt < count * 60 && static_cast<int>(picked.size()) < count; ++attempt) {
+    int at = SAFE_START + 4 + rng.Index(std::max(1, n - SAFE_START - 10));
+    bool clear = true;
+    for (int k = at - clearance; k <= at + clearance && clear; ++k) {
+      if (k >= 0 && k < n && slots[static_cast<std::size_t>(k)] != Slot::White) clear = false;
+    }
+    for (int other : taken) {
+      if (std::abs(other - at) < clearance * 2) clear = false;
+    }
+    if (!clear) continue;
+    picked.push_back(at);
+    taken.push_back(at);
+  }
+  std::sort(picked.begin(), picked.end());
+  return picked;
+}
+
+std::vector<Vector3> Anchors(const LevelRecipe& recipe, float length, Rng& rng) {
+  std::vector<Vector3> anchors{{0, 0, 0}};
+  int segments = std::max(1, static_cast<int>(std::ceil(length / SEGMENT)));
+  float heading = 0;
+  float height = 0;
+  for (int s = 1; s <= segments; ++s) {
+    heading += rng.Range(-1, 1) * recipe.curviness * 55.0f * engine::Mathf::Deg2Rad;
+    height = engine::Mathf::Clamp(height + rng.Range(-1, 1) * recipe.slope, -6.0f, 6.0f);
+    Vector3 last = anchors.back();
+    float step = length / static_cast<float>(segments);
+    anchors.push_back({last.x + std::sin(heading) * step, height, last.z + std::cos(heading) * step});
+  }
+  return anchors;
+}
+
+}  // namespace
+
+Json GenerateLevel(const LevelRecipe& recipe) {
+  Rng rng(recipe.seed);
+  const float spacing = recipe.keySpacing;
+  const float length =
+      START_PAD + recipe.keys * spacing + BONUS_GAP + recipe.bonusLength * spacing - spacing + LAST_KEY_OVERLAP;
+
+  // The curve through the anchors is scaled until it has exactly the length the keys need.
+  std::vector<Vector3> anchors = Anchors(recipe, length, rng);
+  engine::BezierPath path = engine::BezierPath::FromAnchors(anchors);
+  for (int i = 0; i < 3 && path.Length() > 0; ++i) {
+    float factor = length / path.Length();
+    for (Vector3& a : anchors) a = a * factor;
+    path = engine::BezierPath::FromAnchors(anchors);
+  }
+
+  std::vector<Slot> slots = LayOutKeys(recipe, rng);
+  std::vector<int> taken;
+  std::vector<int> obstacles = PickClearKeys(slots, taken, recipe.obstacles, 4, rng);
+  std::vector<int> drains = PickClearKeys(slots, taken, recipe.drains, 5, rng);
+  std::vector<int> stars = PickClearKeys(slots, taken, recipe.stars, 2, rng);
+
+  auto keyDistance = [&](int i) { return START_PAD + (static_cast<float>(i) + 0.5f) * spacing; };
+
+  Json keys = Json::array();
+  for (int i = 0; i < recipe.keys; ++i) {
+    Pose pose = PoseAt(path, keyDistance(i));
+    Slot slot = slots[static_cast<std::size_t>(i)];
+    const char* prefab = slot == Slot::Black ? KEY_BLACK : slot == Slot::Reset ? KEY_RESET : KEY_WHITE;
+    Json key = Placed(prefab, Numbered("Key", i), pose.position, pose.rotation);
+    key["components"]["Key"]["keyPositionOnPath"] = engine::FloatToJson(keyDistance(i));
+    keys.push_back(std::move(key));
+  }
+
+  Json pickups = Json::array();
+  for (std::size_t s = 0; s < stars.size(); ++s) {
+    Pose pose = PoseAt(path, keyDistance(stars[s]));
+    pickups.push_back(Placed(STAR, Numbered("Star", static_cast<int>(s), 2),
+                             pose.position + pose.up * STAR_HEIGHT, pose.rotation));
+  }
+  for (std::size_t o = 0; o < obstacles.size(); ++o) {
+    Pose pose = PoseAt(path, keyDistance(obstacles[o]));
+    Json obstacle = Placed(OBSTACLE, Numbered("Obstacle", static_cast<int>(o), 2),
+                           pose.position + pose.up * OBSTACLE_HEIGHT, pose.rotation);
+    obstacle["components"]["RotatingObstacle"]["rotateSpeed"] = rng.Uniform() < 0.5f ? 140 : -140;
+    pickups.push_back(std::move(obstacle));
+  }
+  for (std::size_t d = 0; d < drains.size(); ++d) {
+    Pose pose = PoseAt(path, keyDistance(drains[d]));
+    float side = rng.Uniform() < 0.5f ? DRAIN_SIDE : -DRAIN_SIDE;
+    pickups.push_back(Placed(DRAIN, Numbered("Drain", static_cast<int>(d), 2),
+                             pose.position + pose.side * side + pose.up * DRAIN_HEIGHT, pose.rotation));
+  }
+
+  // The bonus run: multipliers rising from x2 to x10.
+  Json bonusKeys = Json::array();
+  Json labels = Json::array();
+  float bonusStart = START_PAD + recipe.keys * spacing + BONUS_GAP;
+  for (int j = 0; j < recipe.bonusLength; ++j) {
+    float along = bonusStart + (static_cast<float>(j) + 0.5f) * spacing;
+    Pose pose = PoseAt(path, along);
+    int multiplier = recipe.bonusLength > 1
+                         ? 2 + static_cast<int>(std::lround(8.0 * j / (recipe.bonusLength - 1)))
+                         : 10;
+    std::string name = Numbered("Bonus", j, 2);
+    Json key = Placed(KEY_BONUS, name, pose.position, pose.rotation);
+    key["components"]["Key"]["bonusPos"] = j;
+    key["components"]["Key"]["keyPositionOnPath"] = engine::FloatToJson(along);
+    key["objects"]["Label"]["components"]["TextLabel"]["text"] = "x" + std::to_string(multiplier);
+    bonusKeys.push_back(std::move(key));
+    labels.push_back(Json{{"ref", "Bonus Run/" + name + "/Label"}});
+  }
+
+  Pose end = PoseAt(path, path.Length());
+  Vector3 ahead = path.GetDirectionAtDistance(path.Length());
+  Json finish = Placed(FINISH, "Finish", end.position + ahead * FINISH_BEYOND, end.rotation);
+
+  Json pathAnchors = Json::array();
+  for (const Vector3& a : anchors) pathAnchors.push_back(Vec(a));
+
+  Json logic;
+  logic["type"] = "StandardLevelLogic";
+  logic["useRandomColorScheme"] = recipe.randomColorScheme;
+  logic["colorSchemeIndex"] = recipe.colorSchemeIndex;
+  logic["energyPercent"] = engine::FloatToJson(recipe.startEnergy);
+  logic["scores"] = 0;
+  Json generator;
+  generator["type"] = "KeysGenerator";
+  generator["intervalBetween"] = engine::FloatToJson(spacing);
+  generator["bonusLength"] = recipe.bonusLength;
+  generator["bonusTextUI"] = Json{{"ref", "Bonus Run"}};
+  generator["xTexts"] = labels;
+
+  Json root;
+  root["name"] = recipe.name;
+  root["components"] = Json::array({logic, generator});
+  root["children"] = Json::array({
+      Json{{"name", "Path"}, {"components", Json::array({Json{{"type", "PathComponent"}, {"anchors", pathAnchors}}})}},
+      Json{{"name", "Keys"}, {"children", keys}},
+      Json{{"name", "Pickups"}, {"children", pickups}},
+      Json{{"name", "Bonus Run"}, {"children", bonusKeys}},
+      finish,
+  });
+  Json level;
+  level["type"] = "Prefab";
+  level["root"] = std::move(root);
+  return level;
+}
+
+Json GenerateBonusLevel(const BonusRecipe& recipe) {
+  Rng rng(recipe.seed);
+  constexpr float WHITE_WIDTH = 1.05f;
+  // Black keys sit between whites 0-1, 1-2, 3-4, 4-5 and 5-6, as on a piano.
+  constexpr int BLACK_AFTER[5] = {0, 1, 3, 4, 5};
+
+  Json keyboard = Json::array();
+  for (int w = 0; w < 7; ++w) {
+    float x = (static_cast<float>(w) - 3.0f) * WHITE_WIDTH;
+    keyboard.push_back(Placed("prefabs/bonus_key_white.prefab.json", "White " + std::to_string(w + 1),
+                              {x, 0, 0}, Quaternion::identity()));
+  }
+  for (int b = 0; b < 5; ++b) {
+    float x = (static_cast<float>(BLACK_AFTER[b]) - 2.5f) * WHITE_WIDTH;
+    keyboard.push_back(Placed("prefabs/bonus_key_black.prefab.json", "Black " + std::to_string(b + 1),
+                              {x, 0.3f, 0.9f}, Quaternion::identity()));
+  }
+
+  // A melody that mostly steps between neighbouring white keys, with a leap now and then and
+  // a black key for colour; never the same key twice in a row.
+  Json melody = Json::array();
+  int current = 2;
+  for (int n = 0; n < recipe.notes; ++n) {
+    int next;
+    if (rng.Uniform() < recipe.blackShare) {
+      next = 7 + rng.Index(5);
+    } else {
+      int white = current >= 7 ? BLACK_AFTER[current - 7] : current;
+      int step = rng.Uniform() < 0.75f ? (rng.Uniform() < 0.5f ? -1 : 1) : (rng.Uniform() < 0.5f ? -3 : 3);
+      next = std::clamp(white + step, 0, 6);
+      if (next == current) next = white + (white < 3 ? 2 : -2);
+    }
+    if (next == current) next = (next + 1) % 7;
+    melody.push_back(next);
+    current = next;
+  }
+
+  Json logic;
+  logic["type"] = "BonusLevelLogic";
+  logic["useRandomColorScheme"] = false;
+  logic["colorSchemeIndex"] = recipe.colorSchemeIndex;
+  logic["energyPercent"] = engine::FloatToJson(recipe.startEnergy);
+  logic["scores"] = 0;
+  Json play;
+  play["type"] = "BonusKeyboard";
+  play["melody"] = melody;
+  play["startInterval"] = engine::FloatToJson(recipe.startInterval);
+  play["endInterval"] = engine::FloatToJson(recipe.endInterval);
+  play["cameraMount"] = Json{{"ref", "Camera Mount"}};
+
+  Json root;
+  root["name"] = recipe.name;
+  root["components"] = Json::array({logic, play});
+  root["children"] = Json::array({
+      // Every level carries a path; this one is only as long as the keyboard is wide.
+      Json{{"name", "Path"},
+           {"components", Json::array({Json{{"type", "PathComponent"},
+                                            {"anchors", Json::array({Vec({-4, 0, -2}), Vec({4, 0, -2})})}}})}},
+      Json{{"name", "Camera Mount"}, {"position", Vec({0, 10.5f, -8.0f})}, {"rotation", Vec({52, 0, 0})}},
+      Json{{"name", "Keyboard"}, {"children", keyboard}},
+      Placed("prefabs/bonus_stage.prefab.json", "Stage", {0, -0.3f, 1}, Quaternion::identity()),
+  });
+  Json level;
+  level["type"] = "Prefab";
+  level["root"] = std::move(root);
+  return level;
+}
+
+bool ShippedBonusRecipe(const std::string& stem, BonusRecipe& r) {
+  if (stem == "bonus_01") {
+    r = BonusRecipe{.name = "Bonus 01", .seed = 701, .notes = 24, .colorSchemeIndex = 1};
+    return true;
+  }
+  if (stem == "bonus_02") {
+    r = BonusRecipe{.name = "Bonus 02", .seed = 702, .notes = 28, .startInterval = 0.85f,
+                    .endInterval = 0.45f, .blackShare = 0.25f, .colorSchemeIndex = 3};
+    return true;
+  }
+  return false;
+}
+
+bool ShippedRecipe(const std::string& stem, LevelRecipe& r) {
+  struct Entry {
+    const char* stem;
+    LevelRecipe recipe;
+  };
+  static const Entry entries[] = {
+      {"level_01", {.name = "Level 01", .seed = 101, .keys = 190, .curviness = 0.25f, .blackDensity = 0.05f,
+                    .stars = 5, .obstacles = 1, .drains = 0, .resets = 0, .colorSchemeIndex = 0}},
+      {"level_02", {.name = "Level 02", .seed = 202, .keys = 220, .curviness = 0.4f, .blackDensity = 0.09f,
+                    .stars = 5, .obstacles = 2, .drains = 1, .resets = 1, .colorSchemeIndex = 1}},
+      {"level_03", {.name = "Level 03", .seed = 303, .keys = 260, .curviness = 0.55f, .slope = 1.0f,
+                    .blackDensity = 0.12f, .stars = 4, .obstacles = 3, .drains = 1, .resets = 1,
+                    .colorSchemeIndex = 2}},
+      {"level_04", {.name = "Level 04", .seed = 404, .keys = 300, .curviness = 0.7f, .slope = 1.5f,
+                    .blackDensity = 0.16f, .stars = 4, .obstacles = 4, .drains = 2, .resets = 2,
+                    .colorSchemeIndex = 3}},
+      {"level_05", {.name = "Level 05", .seed = 505, .keys = 340, .curviness = 0.85f, .slope = 2.0f,
+                    .blackDensity = 0.2f, .stars = 3, .obstacles = 5, .drains = 3, .resets = 2,
+                    .colorSchemeIndex = 4}},
+      {"random_01", {.name = "Random 01", .seed = 611, .keys = 240, .curviness = 0.6f, .slope = 1.0f,
+                     .blackDensity = 0.14f, .stars = 4, .obstacles = 3, .drains = 2, .resets = 1,
+                     .randomColorScheme = true}},
+      {"random_02", {.name = "Random 02", .seed = 622, .keys = 280, .curviness = 0.9f, .slope = 1.5f,
+                     .blackDensity = 0.18f, .stars = 4, .obstacles = 4, .drains = 2, .resets = 2,
+                     .randomColorScheme = true}},
+      {"random_03", {.name = "Random 03", .seed = 633, .keys = 320, .curviness = 1.0f, .slope = 2.0f,
+                     .blackDensity = 0.2f, .stars = 3, .obstacles = 5, .drains = 3, .resets = 2,
+                     .randomColorScheme = true}},
+  };
+  for (const Entry& entry : entries) {
+    if (stem == entry.stem) {
+      r = entry.recipe;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace game

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace game {
+
+// What a generated standard level is made of. Every choice the generator makes at random comes
+// from `seed`, so the same settings always give the same level.
+struct LevelRecipe {
+  std::string name = "Level";
+  std::uint32_t seed = 1;
+  int keys = 200;              // keys before the bonus run
+  float keySpacing = 1.0f;     // world units from key to key
+  float curviness = 0.5f;      // 0 = straight, 1 = winding
+  float slope = 0.0f;          // largest rise or fall per path segment, world units
+  float blackDensity = 0.12f;  // share of black (wrong) keys
+  int stars = 4;
+  int obstacles = 2;
+  int drains = 1;
+  int resets = 1;              // multiplier-reset keys on the way
+  int bonusLength = 20;        // keys of the bonus run before the finish
+  int colorSchemeIndex = 0;
+  bool randomColorScheme = false;
+  float startEnergy = 0.5f;
+};
+
+// What a generated bonus level is made of: a keyboard in front of a fixed camera and a melody.
+struct BonusRecipe {
+  std::string name = "Bonus";
+  std::uint32_t seed = 1;
+  int notes = 26;
+  float startInterval = 0.95f;  // seconds between the first notes
+  float endInterval = 0.5f;     // and between the last: the tempo rises
+  float blackShare = 0.15f;     // share of the melody on black keys
+  int colorSchemeIndex = 0;
+  float startEnergy = 0.5f;
+};
+
+// Lays out a standard level as a template file: a curved path, keys along it with black-key
+// patterns, stars, spinning obstacles and energy drains where the character walks, a bonus run
+// of rising multipliers and the finish mark at the path's end.
+nlohmann::ordered_json GenerateLevel(const LevelRecipe& recipe);
+
+// A bonus level: seven white keys with black keys between, the camera's place and the melody.
+nlohmann::ordered_json GenerateBonusLevel(const BonusRecipe& recipe);
+
+// The recipe of each shipped level, by its file name stem ("level_01", "bonus_01"); false when
+// unknown.
+bool ShippedRecipe(const std::string& stem, LevelRecipe& recipe);
+bool ShippedBonusRecipe(const std::string& stem, BonusRecipe& recipe);
+
+}  // namespace game

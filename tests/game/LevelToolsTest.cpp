@@ -1,0 +1,93 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "engine/assets/Prefab.h"
+#include "game/level/Key.h"
+#include "game/levelgen/LevelGenerator.h"
+#include "game/levelgen/LevelValidator.h"
+#include "support/PlayFixture.h"
+
+using testing::HasSubstr;
+
+namespace {
+
+class LevelToolsTest : public testsupport::PlayFixture {
+ protected:
+  // Loads a template from JSON under a fresh name and validates it.
+  std::vector<std::string> Validate(const nlohmann::ordered_json& level) {
+    std::string path = "levels/check_" + std::to_string(++checked_) + ".prefab.json";
+    engine::LogCapture quiet;
+    auto* prefab = dynamic_cast<engine::Prefab*>(app_->assets().LoadFromText(path, level.dump()));
+    EXPECT_NE(prefab, nullptr);
+    return prefab ? game::ValidateLevel(*prefab->root(), *settings_) : std::vector<std::string>{};
+  }
+  int checked_ = 0;
+};
+
+TEST_F(LevelToolsTest, GeneratedLevelsAreRepeatableAndSound) {
+  game::LevelRecipe recipe{.name = "Test", .seed = 42, .keys = 160, .stars = 3, .obstacles = 2, .drains = 2};
+  nlohmann::ordered_json level = game::GenerateLevel(recipe);
+  EXPECT_EQ(level, game::GenerateLevel(recipe)) << "the same recipe gives the same level";
+  recipe.seed = 43;
+  EXPECT_NE(level, game::GenerateLevel(recipe)) << "another seed, another level";
+  EXPECT_THAT(Validate(level), testing::IsEmpty());
+
+  const auto& children = level["root"]["children"];
+  EXPECT_EQ(children[1]["children"].size(), 160u) << "keys before the bonus run";
+  const auto& bonus = children[3]["children"];
+  ASSERT_EQ(bonus.size(), 20u);
+  EXPECT_EQ(bonus[0]["objects"]["Label"]["components"]["TextLabel"]["text"], "x2");
+  EXPECT_EQ(bonus[19]["objects"]["Label"]["components"]["TextLabel"]["text"], "x10");
+  EXPECT_THAT(Validate(game::GenerateBonusLevel({.name = "Bonus Test", .seed = 5})), testing::IsEmpty());
+}
+
+TEST_F(LevelToolsTest, ValidationNamesWhatDesignersGetWrong) {
+  nlohmann::ordered_json sound = game::GenerateLevel({.name = "Base", .seed = 7, .keys = 60, .stars = 1, .obstacles = 1, .drains = 1});
+  auto& root = sound["root"];
+  struct Case {
+    const char* what;
+    void (*breakIt)(nlohmann::ordered_json& root);
+    const char* message;
+  };
+  const Case cases[] = {
+      {"no path", [](nlohmann::ordered_json& r) { r["children"].erase(0); }, "no path"},
+      {"no finish", [](nlohmann::ordered_json& r) { r["children"].erase(4); }, "exactly one object tagged \"Finish\", found 0"},
+      {"two finishes", [](nlohmann::ordered_json& r) { r["children"].push_back(r["children"][4]); },
+       "exactly one object tagged \"Finish\", found 2"},
+      {"bonus keys without a key layout record",
+       [](nlohmann::ordered_json& r) { r["components"].erase(1); }, "no KeysGenerator"},
+      {"a label that does not read xN",
+       [](nlohmann::ordered_json& r) {
+         r["children"][3]["children"][4]["objects"]["Label"]["components"]["TextLabel"]["text"] = "3x";
+       },
+       "does not read xN"},
+      {"a key the ray cannot hit", [](nlohmann::ordered_json& r) { r["children"][1]["children"][5]["layer"] = "UI"; },
+       "layer the character's ray does not hit"},
+      {"a star off to the side",
+       [](nlohmann::ordered_json& r) { r["children"][2]["children"][0]["position"][0] = 40.0; },
+       "units to the side of the path"},
+      {"an obstacle up in the air",
+       [](nlohmann::ordered_json& r) { r["children"][2]["children"][1]["position"][1] = 9.0; }, "units above the path"},
+  };
+  for (const Case& c : cases) {
+    nlohmann::ordered_json broken = sound;
+    c.breakIt(broken["root"]);
+    std::vector<std::string> problems = Validate(broken);
+    EXPECT_THAT(problems, testing::Contains(HasSubstr(c.message))) << c.what;
+  }
+  EXPECT_THAT(Validate(sound), testing::IsEmpty());
+  (void)root;
+}
+
+TEST_F(LevelToolsTest, BonusLabelsReadTheirMultiplier) {
+  struct Case {
+    const char* text;
+    std::optional<int> value;
+  };
+  for (Case c : {Case{"x5", 5}, Case{"x10", 10}, Case{"x3x", 3}, Case{"3x", std::nullopt},
+                 Case{"5", std::nullopt}, Case{"xx", std::nullopt}, Case{"x5!", std::nullopt}}) {
+    EXPECT_EQ(game::Key::ParseBonusLabel(c.text), c.value) << c.text;
+  }
+}
+
+}  // namespace

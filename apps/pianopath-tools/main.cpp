@@ -1,0 +1,180 @@
+// pianopath-tools: level generation and validation for the game's designers.
+//
+//   pianopath-tools level generate --shipped                 regenerate every shipped level
+//   pianopath-tools level generate --name "Level 06" --seed 9 --keys 260 -o levels/level_06.prefab.json
+//   pianopath-tools level generate --bonus --name "Bonus 03" --seed 4 --notes 26 -o levels/bonus_03.prefab.json
+//   pianopath-tools level validate assets/levels/*.prefab.json
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "engine/assets/AssetDatabase.h"
+#include "engine/assets/BuildSettings.h"
+#include "engine/assets/Prefab.h"
+#include "engine/core/Layers.h"
+#include "engine/platform/Log.h"
+#include "engine/platform/Storage.h"
+#include "game/GameTypes.h"
+#include "game/levelgen/LevelGenerator.h"
+#include "game/levelgen/LevelValidator.h"
+#include "game/progression/GameplaySettings.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path DefaultAssetsFolder() { return PIANOPATH_DEFAULT_ASSETS; }
+
+bool WriteJson(const fs::path& file, const nlohmann::ordered_json& json) {
+  std::error_code error;
+  if (file.has_parent_path()) fs::create_directories(file.parent_path(), error);
+  if (!engine::Storage::WriteWholeFile(file, json.dump(1) + "\n")) {
+    std::fprintf(stderr, "pianopath-tools: could not write %s\n", file.string().c_str());
+    return false;
+  }
+  std::printf("wrote %s\n", file.string().c_str());
+  return true;
+}
+
+const char* SHIPPED[] = {"level_01", "level_02", "level_03", "level_04", "level_05",
+                         "random_01", "random_02", "random_03", "bonus_01", "bonus_02"};
+
+int GenerateShipped(const fs::path& assets) {
+  bool ok = true;
+  for (const char* stem : SHIPPED) {
+    game::LevelRecipe recipe;
+    game::BonusRecipe bonus;
+    fs::path file = assets / "levels" / (std::string(stem) + ".prefab.json");
+    if (game::ShippedRecipe(stem, recipe)) {
+      ok = WriteJson(file, game::GenerateLevel(recipe)) && ok;
+    } else if (game::ShippedBonusRecipe(stem, bonus)) {
+      ok = WriteJson(file, game::GenerateBonusLevel(bonus)) && ok;
+    }
+  }
+  return ok ? 0 : 1;
+}
+
+// A level file as the assets see it: by its path inside the assets folder, or read from
+// elsewhere under a name of its own (its references still point into the assets folder).
+engine::Prefab* LoadLevel(engine::AssetDatabase& db, const fs::path& assets, const fs::path& file,
+                          std::string& shownAs) {
+  std::error_code error;
+  fs::path absolute = fs::weakly_canonical(file, error);
+  fs::path root = fs::weakly_canonical(assets, error);
+  fs::path relative = absolute.lexically_relative(root);
+  if (!relative.empty() && *relative.begin() != "..") {
+    shownAs = relative.generic_string();
+    return db.Load<engine::Prefab>(shownAs);
+  }
+  shownAs = file.string();
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return nullptr;
+  std::stringstream text;
+  text << in.rdbuf();
+  return dynamic_cast<engine::Prefab*>(db.LoadFromText("external/" + file.filename().string(), text.str()));
+}
+
+int Validate(const fs::path& assets, const std::vector<std::string>& files) {
+  game::RegisterGameTypes();
+  engine::AssetDatabase db(assets);
+  engine::LogCapture capture(false);
+  if (auto* build = db.Load<engine::BuildSettings>(engine::BuildSettings::ASSET_PATH)) {
+    engine::Layers::SetNames(build->layers);
+  }
+  auto* settings = db.Load<game::GameplaySettings>("settings/gameplay.asset.json");
+  int problems = 0;
+  auto report = [&](const std::string& file, const std::string& message) {
+    std::printf("%s: %s\n", file.c_str(), message.c_str());
+    ++problems;
+  };
+  if (!settings) report("settings/gameplay.asset.json", "the gameplay settings could not be loaded");
+  // The settings bring in every shipped level and template: their problems come first, each
+  // under its own file.
+  auto reportLoadErrors = [&] {
+    for (const engine::AssetError& error : db.errors()) report(error.file, error.jsonPath + ": " + error.message);
+    db.ClearErrors();
+  };
+  reportLoadErrors();
+  for (const std::string& file : files) {
+    std::string shown;
+    engine::Prefab* level = LoadLevel(db, assets, file, shown);
+    reportLoadErrors();
+    if (!level || !level->root()) {
+      report(shown, "not a level template that can be loaded");
+      continue;
+    }
+    if (!settings) continue;
+    for (const std::string& problem : game::ValidateLevel(*level->root(), *settings)) report(shown, problem);
+  }
+  if (problems == 0) std::printf("%zu level(s) valid\n", files.size());
+  return problems == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App cli{"Pianopath's tools for level designers."};
+  cli.require_subcommand(1);
+  std::string assetsDir = DefaultAssetsFolder().string();
+  cli.add_option("--assets", assetsDir, "the game's assets folder");
+
+  CLI::App* level = cli.add_subcommand("level", "make and check level templates");
+  level->require_subcommand(1);
+
+  CLI::App* generate = level->add_subcommand("generate", "write a level template (seeded: the same options give the same level)");
+  bool shipped = false, bonus = false;
+  std::string output;
+  game::LevelRecipe recipe;
+  game::BonusRecipe bonusRecipe;
+  generate->add_flag("--shipped", shipped, "regenerate every shipped level under <assets>/levels");
+  generate->add_flag("--bonus", bonus, "a bonus level (keyboard and melody) instead of a path");
+  generate->add_option("-o,--out", output, "the template file to write");
+  generate->add_option("--name", recipe.name, "the level's name");
+  generate->add_option("--seed", recipe.seed, "seed of every random choice");
+  generate->add_option("--keys", recipe.keys, "keys before the bonus run (150 to 400 suit a level)")->check(CLI::Range(10, 2000));
+  generate->add_option("--spacing", recipe.keySpacing, "world units between keys")->check(CLI::Range(0.5, 3.0));
+  generate->add_option("--curviness", recipe.curviness, "0 = straight, 1 = winding")->check(CLI::Range(0.0, 1.5));
+  generate->add_option("--slope", recipe.slope, "largest rise or fall between anchors")->check(CLI::Range(0.0, 5.0));
+  generate->add_option("--black-density", recipe.blackDensity, "share of black keys")->check(CLI::Range(0.0, 0.5));
+  generate->add_option("--stars", recipe.stars, "stars")->check(CLI::Range(0, 50));
+  generate->add_option("--obstacles", recipe.obstacles, "spinning obstacles")->check(CLI::Range(0, 50));
+  generate->add_option("--drains", recipe.drains, "energy drains")->check(CLI::Range(0, 50));
+  generate->add_option("--resets", recipe.resets, "multiplier-reset keys")->check(CLI::Range(0, 50));
+  generate->add_option("--bonus-length", recipe.bonusLength, "keys of the bonus run")->check(CLI::Range(1, 100));
+  generate->add_option("--colour", recipe.colorSchemeIndex, "colour preset index")->check(CLI::Range(0, 99));
+  generate->add_flag("--random-colour", recipe.randomColorScheme, "a random colour preset");
+  generate->add_option("--notes", bonusRecipe.notes, "bonus level: notes of the melody")->check(CLI::Range(4, 200));
+
+  CLI::App* validate = level->add_subcommand("validate", "check level templates; non-zero exit with one line per problem");
+  std::vector<std::string> files;
+  validate->add_option("files", files, "level template files")->required();
+
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return cli.exit(e);
+  }
+  fs::path assets = assetsDir;
+  if (generate->parsed()) {
+    if (shipped) return GenerateShipped(assets);
+    if (output.empty()) {
+      std::fprintf(stderr, "pianopath-tools: level generate needs -o FILE (or --shipped)\n");
+      return 2;
+    }
+    if (bonus) {
+      bonusRecipe.name = recipe.name;
+      bonusRecipe.seed = recipe.seed;
+      bonusRecipe.colorSchemeIndex = recipe.colorSchemeIndex;
+      return WriteJson(output, game::GenerateBonusLevel(bonusRecipe)) ? 0 : 1;
+    }
+    return WriteJson(output, game::GenerateLevel(recipe)) ? 0 : 1;
+  }
+  return Validate(assets, files);
+}

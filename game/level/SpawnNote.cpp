@@ -1,5 +1,7 @@
 #include "game/level/SpawnNote.h"
 
+#include <algorithm>
+
 #include "engine/core/FieldVisitor.h"
 #include "engine/core/World.h"
 #include "engine/ui/RectTransform.h"
@@ -32,9 +34,20 @@ void SpawnNote::SpawnParticle(engine::Vector3 pos) {
   if (auto* move = note->GetComponent<NoteMove>()) move->point = point;
 }
 
+void SpawnNote::Start() {
+  if (!noteTemplate) return;
+  notes_.reserve(static_cast<std::size_t>(std::max(preparedNotes, 0)) * 2);
+  for (int i = 0; i < preparedNotes; ++i) {
+    engine::GameObject* note = world().Instantiate(*noteTemplate, &transform());
+    note->SetActive(false);
+    notes_.emplace_back(note);
+  }
+}
+
 void SpawnNote::VisitFields(engine::FieldVisitor& v) {
   v.Field("point", point);
   v.Field("noteTemplate", noteTemplate);
+  v.Field("preparedNotes", preparedNotes);
 }
 
 }  // namespace game

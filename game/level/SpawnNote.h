@@ -19,10 +19,12 @@ class SpawnNote : public engine::Behaviour {
  public:
   engine::Ref<engine::RectTransform> point;     // where the notes fly to
   engine::Ref<engine::GameObject> noteTemplate;  // carries a NoteMove and an image
+  int preparedNotes = 32;  // retired copies made at the start, so play rarely makes more
 
   // pos: a screen position (pixels from the lower-left corner) with depth.
   void SpawnParticle(engine::Vector3 pos);
 
+  void Start() override;
   void VisitFields(engine::FieldVisitor& v) override;
 
  private:

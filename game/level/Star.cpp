@@ -1,5 +1,7 @@
 #include "game/level/Star.h"
 
+#include <string>
+
 #include "engine/anim/Animator.h"
 #include "engine/core/FieldVisitor.h"
 #include "engine/core/World.h"
@@ -11,7 +13,10 @@
 namespace game {
 
 void Star::OnTriggerEnter(engine::Collider& other) {
-  engine::Log::Info("star " + gameObject().name() + " touched by " + other.gameObject().name());
+  // Every bone of the hand enters on its own: the line is built in one reused buffer.
+  static std::string line;
+  line.assign("star ").append(gameObject().name()).append(" touched by ").append(other.gameObject().name());
+  engine::Log::Info(line);
   Player* player = other.GetComponent<Player>();
   if (!player || actived || !player->tapIsDown) return;
   if (particlesStars) {

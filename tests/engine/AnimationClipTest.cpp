@@ -11,6 +11,7 @@
 #include "engine/anim/AnimationSystem.h"
 #include "engine/assets/Prefab.h"
 #include "support/EngineFixture.h"
+#include "support/EventListener.h"
 #include "support/MathAssertions.h"
 
 using engine::Animation;
@@ -26,18 +27,7 @@ namespace {
 
 constexpr float STEP = 0.125f;
 
-// Writes the animation events it receives into the shared journal as "label:function".
-class ClipListener : public engine::Behaviour {
- public:
-  std::string label = "listener";
-  std::function<void(std::string_view)> react;
-
-  void VisitFields(engine::FieldVisitor& v) override { v.Field("label", label); }
-  void OnAnimationEvent(std::string_view function) override {
-    testsupport::Probe::Journal().push_back(label + ":" + std::string(function));
-    if (react) react(function);
-  }
-};
+using ClipListener = testsupport::EventListener;
 
 // A key press: the mesh dips by 1 and comes half way back. Events are listed out of order on
 // purpose; they fire by time.
@@ -59,7 +49,7 @@ constexpr const char* BOB = R"({
 class AnimationClipTest : public testsupport::EngineFixture {
  protected:
   AnimationClipTest() {
-    engine::TypeRegistry::Global().Register<ClipListener>("ClipListener");
+    engine::TypeRegistry::Global().Register<ClipListener>("EventListener");
     press = Clip("anim/key_press.clip.json", PRESS);
     bob = Clip("anim/bob.clip.json", BOB);
     key = world_->CreateGameObject("Key");
@@ -274,7 +264,7 @@ TEST_F(AnimationClipTest, TemplateClipsPlayOnItsInstancesAutomaticallyOrNot) {
     "name": "Key", "components": [
       {"type": "Animation", "clip": "anim/key_press.clip.json",
        "clips": ["anim/bob.clip.json"]},
-      {"type": "ClipListener", "label": "key"}],
+      {"type": "EventListener", "label": "key"}],
     "children": [{"name": "Mesh", "position": [0, 1, 0]}]}})");
   AddAsset("prefabs/quiet.prefab.json", R"({"type": "Prefab", "root": {
     "name": "Quiet", "components": [

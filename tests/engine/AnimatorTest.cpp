@@ -9,6 +9,7 @@
 #include "engine/anim/AnimatorController.h"
 #include "engine/assets/Prefab.h"
 #include "support/EngineFixture.h"
+#include "support/EventListener.h"
 #include "support/MathAssertions.h"
 
 using engine::Animator;
@@ -22,18 +23,7 @@ namespace {
 
 constexpr float STEP = 0.125f;
 
-// Writes the animation events it receives into the shared journal as "label:function".
-class StateListener : public engine::Behaviour {
- public:
-  std::string label = "listener";
-  std::function<void(std::string_view)> react;
-
-  void VisitFields(engine::FieldVisitor& v) override { v.Field("label", label); }
-  void OnAnimationEvent(std::string_view function) override {
-    testsupport::Probe::Journal().push_back(label + ":" + std::string(function));
-    if (react) react(function);
-  }
-};
+using StateListener = testsupport::EventListener;
 
 constexpr const char* IDLE = R"({"type": "AnimationClip", "length": 1, "wrapMode": "Loop",
   "tracks": [{"path": "Body", "property": "LocalPosition",
@@ -83,7 +73,7 @@ constexpr const char* CONTROLLER = R"({
 class AnimatorTest : public testsupport::EngineFixture {
  protected:
   AnimatorTest() {
-    engine::TypeRegistry::Global().Register<StateListener>("StateListener");
+    engine::TypeRegistry::Global().Register<StateListener>("EventListener");
     AddAsset("anim/idle.clip.json", IDLE);
     AddAsset("anim/walk.clip.json", WALK);
     AddAsset("anim/wrong.clip.json", WRONG);
@@ -93,8 +83,8 @@ class AnimatorTest : public testsupport::EngineFixture {
     AddAsset("prefabs/character.prefab.json", R"({"type": "Prefab", "root": {
       "name": "Character", "components": [
         {"type": "Animator", "controller": "anim/character.controller.json"},
-        {"type": "StateListener", "label": "root"}],
-      "children": [{"name": "Body", "components": [{"type": "StateListener", "label": "body"}]}]
+        {"type": "EventListener", "label": "root"}],
+      "children": [{"name": "Body", "components": [{"type": "EventListener", "label": "body"}]}]
     }})");
     EXPECT_TRUE(assets_.errors().empty()) << assets_.errors().front().ToString();
     auto* prefab = assets_.Load<engine::Prefab>("prefabs/character.prefab.json");

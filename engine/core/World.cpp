@@ -366,6 +366,7 @@ void World::Step(float unscaledDeltaTime) {
   time.time = static_cast<float>(timeAsDouble_);
 
   input.BeginFrame(*this);
+  for (std::size_t s = 0; s < systems_.size(); ++s) systems_[s]->EarlyUpdate(*this);
   RunPendingStarts();
   fixedAccumulator_ += scaled;
   // A small tolerance keeps a 0.02 s step from slipping a frame through rounding.

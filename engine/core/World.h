@@ -96,7 +96,7 @@ class World {
   int sceneLoadCount() const { return sceneLoadCount_; }
 
   // --- frame ---
-  // One frame: input, fixed steps (FixedUpdate, then the systems' fixed step: physics and its
+  // One frame: input, the systems' early update, fixed steps (FixedUpdate, then the systems' fixed step: physics and its
   // trigger events), pending Starts, Update, systems, LateUpdate, systems, destroy queue,
   // pending scene load.
   void Step(float unscaledDeltaTime);

@@ -10,6 +10,9 @@ class GameObject;
 class WorldSystem {
  public:
   virtual ~WorldSystem() = default;
+  // Right after the frame's input is read, before any behaviour runs (the UI's event system
+  // turns presses into clicks here).
+  virtual void EarlyUpdate(World&) {}
   virtual void FixedStep(World&) {}
   virtual void Update(World&) {}
   virtual void LateUpdate(World&) {}

@@ -10,6 +10,7 @@ void TextLabel::VisitFields(FieldVisitor& v) {
   v.Field("color", color);
   v.Field("alignment", alignment);
   v.Field("richText", richText);
+  v.Field("spriteSheet", spriteSheet);
 }
 
 }  // namespace engine

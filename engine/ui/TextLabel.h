@@ -5,7 +5,9 @@
 #include <string_view>
 
 #include "engine/core/Component.h"
+#include "engine/core/Ref.h"
 #include "engine/math/Color.h"
+#include "engine/text/SpriteSheet.h"
 
 namespace engine {
 
@@ -24,6 +26,7 @@ class TextLabel : public Behaviour {
   Color color = Color::white();
   TextAlignment alignment = TextAlignment::Center;
   bool richText = true;
+  Ref<SpriteSheet> spriteSheet;  // the pictures of <sprite=N> tags
 
   void VisitFields(FieldVisitor& v) override;
 };

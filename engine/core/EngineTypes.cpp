@@ -7,6 +7,7 @@
 #include "engine/assets/BuildSettings.h"
 #include "engine/core/DestroyAfter.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/particles/ForceField.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/path/PathComponent.h"
 #include "engine/physics/CharacterJoint.h"
@@ -17,12 +18,18 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/text/SpriteSheet.h"
+#include "engine/tween/TweenComponent.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
+#include "engine/ui/Dropdown.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Shadow.h"
 #include "engine/ui/TextLabel.h"
+#include "engine/ui/Toggle.h"
 
 namespace engine {
 
@@ -39,6 +46,7 @@ void RegisterEngineTypes() {
   registry.Register<AnimatorController>("AnimatorController");
   registry.Register<PathComponent>("PathComponent");
   registry.Register<ParticleSystem>("ParticleSystem");
+  registry.Register<ForceField>("ForceField");
   registry.Register<BoxCollider>("BoxCollider");
   registry.Register<SphereCollider>("SphereCollider");
   registry.Register<CapsuleCollider>("CapsuleCollider");
@@ -52,6 +60,12 @@ void RegisterEngineTypes() {
   registry.Register<Image>("Image");
   registry.Register<TextLabel>("TextLabel");
   registry.Register<Shadow>("Shadow");
+  registry.Register<SpriteSheet>("SpriteSheet");
+  registry.Register<Button>("Button");
+  registry.Register<Toggle>("Toggle");
+  registry.Register<Dropdown>("Dropdown");
+  registry.Register<InputField>("InputField");
+  registry.Register<TweenComponent>("TweenComponent");
 }
 
 }  // namespace engine

@@ -5,6 +5,8 @@
 
 #include "engine/core/FieldVisitor.h"
 #include "engine/core/World.h"
+#include "engine/math/Matrix4x4.h"
+#include "engine/particles/ForceField.h"
 
 namespace engine {
 
@@ -73,6 +75,7 @@ void ParticleSystem::SizeOverLifetimeModule::VisitFields(FieldVisitor& v) {
 void ParticleSystem::ExternalForcesModule::VisitFields(FieldVisitor& v) {
   v.Field("enabled", enabled);
   v.Field("multiplier", multiplier);
+  v.Field("influenceLayerMask", influenceLayerMask);
 }
 
 void ParticleSystem::VisitFields(FieldVisitor& v) {
@@ -171,9 +174,25 @@ void ParticleSystem::Simulate(float deltaTime) {
 void ParticleSystem::Advance(float deltaTime) {
   Vector3 acceleration{0, -GRAVITY * main.gravityModifier, 0};
   if (externalForces.enabled) acceleration += externalAcceleration_ * externalForces.multiplier;
-  if (main.simulationSpace == ParticleSystemSimulationSpace::Local) {
-    acceleration = transform().InverseTransformDirection(acceleration);
+  const bool local = main.simulationSpace == ParticleSystemSimulationSpace::Local;
+  if (local) acceleration = transform().InverseTransformDirection(acceleration);
+
+  // The fields work in world space; local particles go there and back through the full
+  // transform (scale included), the way they are drawn.
+  std::span<const ForceFieldSample> fields;
+  if (externalForces.enabled && InWorld()) {
+    if (auto* system = world().GetSystem<ForceFieldSystem>()) {
+      fields = system->Sample(externalForces.influenceLayerMask);
+    }
   }
+  Matrix4x4 toWorld = Matrix4x4::identity();
+  Matrix4x4 toLocal = Matrix4x4::identity();
+  if (local && !fields.empty()) {
+    toWorld = transform().localToWorldMatrix();
+    toLocal = transform().worldToLocalMatrix();
+  }
+  const float fieldScale = externalForces.multiplier;
+
   int i = 0;
   while (i < count_) {
     Particle& p = particles_[i];
@@ -184,7 +203,24 @@ void ParticleSystem::Advance(float deltaTime) {
       continue;
     }
     p.velocity += acceleration * deltaTime;
-    p.position += p.velocity * deltaTime;
+    if (fields.empty()) {
+      p.position += p.velocity * deltaTime;
+    } else {
+      const Vector3 from = local ? toWorld.MultiplyPoint3x4(p.position) : p.position;
+      const ForceFieldEffect effect = EvaluateForceFields(fields, from);
+      const Vector3 pull =
+          local ? toLocal.MultiplyVector(effect.acceleration) : effect.acceleration;
+      p.velocity += pull * (fieldScale * deltaTime);
+      if (effect.dragRate > 0 && fieldScale > 0) {
+        p.velocity *= std::exp(-effect.dragRate * fieldScale * deltaTime);
+      }
+      p.position += p.velocity * deltaTime;
+      const Vector3 to = local ? toWorld.MultiplyPoint3x4(p.position) : p.position;
+      if (ReachesForceFieldKillRadius(fields, from, to)) {
+        p = particles_[--count_];
+        continue;
+      }
+    }
     const float t = p.age / p.lifetime;
     p.size = sizeOverLifetime.enabled ? p.startSize * Mathf::LerpUnclamped(sizeOverLifetime.start,
                                                                            sizeOverLifetime.end, t)

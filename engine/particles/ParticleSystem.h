@@ -108,9 +108,14 @@ class ParticleSystem : public Behaviour {
     void VisitFields(FieldVisitor& v);
   };
 
+  // Force fields (ForceField) and AddExternalAcceleration act on the particles only while this
+  // is enabled; switching it on mid-flight takes effect from the next simulation step.
   struct ExternalForcesModule {
     bool enabled = false;
+    // Scales the pull and drag of every field on this system (not the fields' kill radius).
     float multiplier = 1;
+    // The layers of the fields that act on this system: bit n for layer n; -1 for all.
+    int influenceLayerMask = -1;
     void VisitFields(FieldVisitor& v);
   };
 
@@ -135,7 +140,8 @@ class ParticleSystem : public Behaviour {
   float time() const { return cycleTime_; }
   std::span<const Particle> particles() const { return {particles_.data(), std::size_t(count_)}; }
 
-  // World-space acceleration (m/s²) for the next simulation step, from a force field. Added up
+  // World-space acceleration (m/s²) for the next simulation step, the same for every particle
+  // (a gust of wind from code; ForceField components pull each particle on their own). Added up
   // over a frame, applied (times externalForces.multiplier) only when externalForces is
   // enabled, then cleared.
   void AddExternalAcceleration(Vector3 acceleration) { externalAcceleration_ += acceleration; }

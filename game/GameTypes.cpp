@@ -26,8 +26,17 @@
 #include "game/progression/GameplaySettings.h"
 #include "game/progression/SavesDebug.h"
 #include "game/progression/SocialSdkInit.h"
+#include "engine/core/MethodRegistry.h"
+#include "game/ui/CreativesHandInput.h"
 #include "game/ui/UIManager.h"
+#include "game/ui/UI_CreativesHand.h"
+#include "game/ui/UI_CurrencyAmount.h"
+#include "game/ui/UI_DebugMenu.h"
+#include "game/ui/UI_FinishParticles.h"
 #include "game/ui/UI_FinishScreen.h"
+#include "game/ui/UI_GameplayScreen.h"
+#include "game/ui/UI_LaunchScreen.h"
+#include "game/ui/UI_ScenesTransition.h"
 
 namespace game {
 
@@ -60,8 +69,23 @@ void RegisterGameTypes() {
   registry.Register<LevelProgressBar>("LevelProgressBar");
   registry.Register<TapToStart>("TapToStart");
   registry.Register<ParticlesPoolSystem>("ParticlesPoolSystem");
+  // The screens.
   registry.Register<UIManager>("UIManager");
+  registry.Register<UI_LaunchScreen>("UI_LaunchScreen");
+  registry.Register<UI_GameplayScreen>("UI_GameplayScreen");
   registry.Register<UI_FinishScreen>("UI_FinishScreen");
+  registry.Register<UI_FinishParticles>("UI_FinishParticles");
+  registry.Register<UI_ScenesTransition>("UI_ScenesTransition");
+  registry.Register<UI_CreativesHand>("UI_CreativesHand");
+  registry.Register<UI_DebugMenu>("UI_DebugMenu");
+  registry.Register<UI_CurrencyAmount>("UI_CurrencyAmount");
+  registry.Register<SetScore>("SetScore");
+  registry.Register<CreativesHandInput>("CreativesHandInput");
+
+  // What the screens' buttons call, by name in the UI template.
+  engine::MethodRegistry& methods = engine::MethodRegistry::Global();
+  methods.Register<UIManager>("StartGameplayButtonPressed", &UIManager::StartGameplayButtonPressed);
+  methods.Register<UIManager>("ReloadSceneButton", &UIManager::ReloadSceneButton);
 }
 
 }  // namespace game

@@ -8,6 +8,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/EventSystem.h"
 #include "game/level/BonusKeyboard.h"
 #include "game/level/BonusPianoKey.h"
 #include "game/level/Key.h"
@@ -16,6 +17,9 @@
 #include "game/level/RotatingObstacle.h"
 #include "game/progression/GameManager.h"
 #include "game/progression/GameplaySettings.h"
+#include "game/ui/UIManager.h"
+#include "game/ui/UI_FinishScreen.h"
+#include "game/ui/UI_LaunchScreen.h"
 
 namespace game {
 
@@ -48,6 +52,16 @@ void AutoplayBot::Press(engine::InputFrame& frame, engine::Vector2 at) {
   held_ = true;
 }
 
+bool AutoplayBot::TapButton(const engine::World& world, engine::InputFrame& frame,
+                            const engine::GameObject* button) {
+  if (!button || held_ || releaseIn_ > 0 || !engine::EventSystem::IsClickable(world, *button)) return false;
+  std::optional<engine::Vector2> at = engine::EventSystem::ScreenPointOf(*button);
+  if (!at) return false;
+  Press(frame, *at);
+  releaseIn_ = 2;
+  return true;
+}
+
 void AutoplayBot::Release(engine::InputFrame& frame) {
   if (!held_) return;
   frame.pointerUp = true;
@@ -70,6 +84,18 @@ void AutoplayBot::Poll(const engine::World& world, engine::InputFrame& frame) {
     lastPressedNote_ = -1;
     waitFrames_ = 0;
     if (releaseIn_ == 0) Release(frame);
+  }
+  // The screens: the continue button once a level has ended, the start button before play.
+  if (UIManager* ui = UIManager::Instance.get()) {
+    if (UI_FinishScreen* finish = ui->ui_FinishScreen.get();
+        finish && TapButton(world, frame, finish->continueButton.get())) {
+      return;
+    }
+    bool bonus = !level->mainPlayer();
+    if (manager->currentControlState == GameManager::ControlState::TapOff && !bonus) {
+      if (UI_LaunchScreen* launch = ui->ui_LaunchScreen.get()) TapButton(world, frame, launch->startGameplayButton.get());
+      return;
+    }
   }
   if (kind_ == Kind::Random) {
     PlayRandom(world, frame);

@@ -7,6 +7,7 @@
 #include "engine/input/Input.h"
 
 namespace engine {
+class GameObject;
 class PathComponent;
 }
 
@@ -40,6 +41,8 @@ class AutoplayBot : public engine::InputSource {
   };
 
   void Press(engine::InputFrame& frame, engine::Vector2 at);
+  // Taps a button of the screens where it is on the screen; false when it cannot be pressed.
+  bool TapButton(const engine::World& world, engine::InputFrame& frame, const engine::GameObject* button);
   void Release(engine::InputFrame& frame);
   void PlayStandard(const engine::World& world, engine::InputFrame& frame, Player& player);
   void PlayBonus(const engine::World& world, engine::InputFrame& frame);

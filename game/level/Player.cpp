@@ -1,5 +1,8 @@
 #include "game/level/Player.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "engine/anim/Animation.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/FieldVisitor.h"
@@ -89,6 +92,10 @@ void Player::Walk(float dt) {
   distanceTravelled += boosSpeed + tap * (settings->mainPlayerMovingSpeed * dt * bonus);
   boosSpeed = tapIsDown ? engine::Mathf::Clamp(boosSpeed + dt * 0.01f, 0.0f, MAX_BOOST) : 0.0f;
   UpdatePositionOnPath();
+  // The gameplay screen's bar follows the walk; it completes at the path's end.
+  if (UIManager* ui = UIManager::Instance.get(); ui && level->pathLength() > 0) {
+    ui->ProgressBarUI(distanceTravelled / level->pathLength());
+  }
 
   if (distanceTravelled >= level->pathLength() || bonusStop) {
     EndLevel();
@@ -189,11 +196,20 @@ void Player::PlayCharacterEffect() {
 
 // --- the end of the level ---
 
+int EarnedCurrency(const LevelLogic& level) {
+  // A tenth of the score shown at the end, the multiplier included, rounded down.
+  long long earned = static_cast<long long>(level.scores) * level.bonusValue / 10;
+  return static_cast<int>(std::clamp<long long>(earned, 0, std::numeric_limits<int>::max()));
+}
+
 void Player::EndLevel() {
   if (auto* animator = _animator.get()) animator->SetFloat(HASH_SpeedUp, 0);
   _state = State::Wait;
   dance = true;
-  if (UIManager* ui = UIManager::Instance.get()) ui->HideEnergyBar();
+  if (UIManager* ui = UIManager::Instance.get()) {
+    ui->HideEnergyBar();
+    if (LevelLogic* level = LevelLogic::Instance.get()) ui->AddEarnedCurrency(EarnedCurrency(*level));
+  }
   // On unscaled time and tied to this level's manager, not to the character: a death in the
   // meantime does not cancel the booked win, a reload does.
   engine::Ref<GameManager> manager = GameManager::Instance;

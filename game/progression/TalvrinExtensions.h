@@ -1,10 +1,17 @@
 #pragma once
 
 #include <cassert>
+#include <functional>
 #include <span>
 #include <vector>
 
 #include "engine/platform/Random.h"
+#include "engine/tween/TweenHandle.h"
+
+namespace engine {
+class Image;
+class RectTransform;
+}  // namespace engine
 
 namespace Talvrin::Extensions {
 
@@ -35,6 +42,17 @@ class TalvrinExtensions {
     bool within = itemIndex >= 0 && static_cast<std::size_t>(itemIndex) < list.size();
     return within ? list[static_cast<std::size_t>(itemIndex)] : list[0];
   }
+
+  // The screens' image motions. Each tween starts at once and is returned.
+  // Sets the image's alpha and keeps its colour.
+  static void SetAlpha(engine::Image& image, float a);
+  // Fades the image in from 0 to the alpha it has now, over 0.3 s, linear.
+  static engine::TweenHandle ShowObjectAnimation(engine::Image& image);
+  // One bounce of the element's scale: from 1 to 1.1 and back, 0.4 s in all.
+  static engine::TweenHandle OnceBounceObjectAnimation(engine::RectTransform& element);
+  // Fades the image out over 0.3 s, linear, then calls the callback when one is given.
+  static engine::TweenHandle HideObjectAnimation(engine::Image& image,
+                                                 std::function<void()> onCompleteCallback = {});
 };
 
 }  // namespace Talvrin::Extensions

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Plays twelve levels of the shipped content with the autoplay bot from a new record, as
-`pianopath --headless --autoplay --levels 12` does, and checks the run: level order, the bonus
-cadence, no random level twice in a row, every standard level won, the save counters and the
-analytics events."""
+`pianopath --headless --autoplay --levels 12` does, through the screens (the bot taps the start
+and continue buttons), and checks the run: level order, the bonus cadence, no random level twice
+in a row, every standard level won, the save counters, the currency earned on the finish screens
+and the analytics events."""
 
 import json
 import subprocess
@@ -66,7 +67,11 @@ with tempfile.TemporaryDirectory() as tmp:
     numbers = [l["level"] for l in lines]
     check(numbers == [1, 2, 3, 4, 4, 5, 6, 7, 7, 8, 9, 10], f"shown level numbers: {numbers}")
 
+    # Each finish screen earns a tenth of the score shown at the end, the multiplier included;
+    # the saved currency is their sum.
+    earned = sum(l["score"] * l["multiplier"] // 10 for l in lines if l["result"] == "win")
     record = json.loads((data / "savesData.json").read_text())
+    check(record["Currency_Amount"] == earned, f"saved currency {record['Currency_Amount']}, finish screens earned {earned}")
     expected = {"Started_Levels_Count": 12, "Completed_Standard_Levels_Count": 9,
                 "Completed_Bonus_Levels_Count": 3, "Standard_Levels_Completed_After_Bonus": 0,
                 "Failed_Levels_Count": 0, "Get_Level_From_Random_List": True,

@@ -10,7 +10,6 @@
 #include "engine/tween/Tweens.h"
 #include "game/level/BonusPianoKey.h"
 #include "game/level/LevelLogic.h"
-#include "game/level/Player.h"
 #include "game/level/SpawnNote.h"
 #include "game/progression/GameManager.h"
 #include "game/ui/UIManager.h"
@@ -139,14 +138,7 @@ void BonusKeyboard::Finish() {
   for (const auto& key : keys) {
     if (key) key->SetLit(false);
   }
-  if (UIManager* ui = UIManager::Instance.get()) {
-    ui->HideEnergyBar();
-    if (LevelLogic* level = LevelLogic::Instance.get()) ui->AddEarnedCurrency(EarnedCurrency(*level));
-  }
-  engine::Ref<GameManager> manager = GameManager::Instance;
-  engine::Tweens::DelayedCall(world(), 1.0f, [manager] {
-    if (GameManager* current = manager.get()) current->PlayerFinishedLevel(true, true);
-  });
+  if (LevelLogic* level = LevelLogic::Instance.get()) level->BeginLevelEnd();
 }
 
 }  // namespace game

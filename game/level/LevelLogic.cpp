@@ -1,9 +1,13 @@
 #include "game/level/LevelLogic.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "engine/core/FieldVisitor.h"
 #include "engine/core/GameObject.h"
 #include "engine/math/Mathf.h"
 #include "engine/platform/Log.h"
+#include "engine/tween/Tweens.h"
 #include "game/level/Player.h"
 #include "game/progression/GameManager.h"
 #include "game/ui/UIManager.h"
@@ -62,6 +66,24 @@ void LevelLogic::PlayerSkippedMainMenu() {
     manager->currentControlState = GameManager::ControlState::TapOn;
   }
   if (UIManager* ui = UIManager::Instance.get()) ui->ShowEnergyBar();
+}
+
+int LevelLogic::EarnedCurrency() const {
+  long long earned = static_cast<long long>(scores) * bonusValue / 10;
+  return static_cast<int>(std::clamp<long long>(earned, 0, std::numeric_limits<int>::max()));
+}
+
+void LevelLogic::BeginLevelEnd() {
+  if (UIManager* ui = UIManager::Instance.get()) {
+    ui->HideEnergyBar();
+    ui->AddEarnedCurrency(EarnedCurrency());
+  }
+  // On unscaled time and tied to this level's manager, not to the character: a death in the
+  // meantime does not cancel the booked win, a reload does.
+  engine::Ref<GameManager> manager = GameManager::Instance;
+  engine::Tweens::DelayedCall(world(), 1.0f, [manager] {
+    if (GameManager* current = manager.get()) current->PlayerFinishedLevel(true, true);
+  });
 }
 
 void LevelLogic::VisitFields(engine::FieldVisitor& v) {

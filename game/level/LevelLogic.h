@@ -37,6 +37,12 @@ class LevelLogic : public engine::Behaviour {
   void PlayerPressedKey(KeyType _keyType);
   // Play begins: taps count from now on and the energy bar shows.
   virtual void PlayerSkippedMainMenu();
+  // The level's end begins (a standard level's path end or bonus stop, a bonus level's last
+  // note): the energy bar goes, the level earns its currency, and the win is booked one second
+  // later.
+  void BeginLevelEnd();
+  // What a level earns when its end begins: floor(score × multiplier / 10).
+  int EarnedCurrency() const;
 
   void Awake() override;
   void VisitFields(engine::FieldVisitor& v) override;

@@ -1,8 +1,5 @@
 #include "game/level/Player.h"
 
-#include <algorithm>
-#include <limits>
-
 #include "engine/anim/Animation.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/FieldVisitor.h"
@@ -196,26 +193,11 @@ void Player::PlayCharacterEffect() {
 
 // --- the end of the level ---
 
-int EarnedCurrency(const LevelLogic& level) {
-  // A tenth of the score shown at the end, the multiplier included, rounded down.
-  long long earned = static_cast<long long>(level.scores) * level.bonusValue / 10;
-  return static_cast<int>(std::clamp<long long>(earned, 0, std::numeric_limits<int>::max()));
-}
-
 void Player::EndLevel() {
   if (auto* animator = _animator.get()) animator->SetFloat(HASH_SpeedUp, 0);
   _state = State::Wait;
   dance = true;
-  if (UIManager* ui = UIManager::Instance.get()) {
-    ui->HideEnergyBar();
-    if (LevelLogic* level = LevelLogic::Instance.get()) ui->AddEarnedCurrency(EarnedCurrency(*level));
-  }
-  // On unscaled time and tied to this level's manager, not to the character: a death in the
-  // meantime does not cancel the booked win, a reload does.
-  engine::Ref<GameManager> manager = GameManager::Instance;
-  engine::Tweens::DelayedCall(world(), 1.0f, [manager] {
-    if (GameManager* current = manager.get()) current->PlayerFinishedLevel(true, true);
-  });
+  if (LevelLogic* level = LevelLogic::Instance.get()) level->BeginLevelEnd();
 }
 
 void Player::Dance(float dt) {

@@ -84,10 +84,6 @@ class Player : public engine::Behaviour {
   bool danceLookedUp_ = false;
 };
 
-class LevelLogic;
-// What a level earns when its end begins: floor(score × multiplier / 10).
-int EarnedCurrency(const LevelLogic& level);
-
 constexpr auto EnumNames(Player::State) { return std::array<std::string_view, 2>{"Wait", "Walk"}; }
 
 }  // namespace game

@@ -7,8 +7,7 @@
 
 namespace Talvrin::Extensions {
 
-namespace {
-engine::TweenHandle FadeAlpha(engine::Image& image, float to, float seconds) {
+engine::TweenHandle TalvrinExtensions::FadeAlpha(engine::Image& image, float to, float seconds) {
   engine::Image* target = &image;
   engine::TweenHandle tween = engine::Tweens::To(
       image.world(), [target] { return target->color.a; }, [target](float a) { target->color.a = a; },
@@ -16,7 +15,6 @@ engine::TweenHandle FadeAlpha(engine::Image& image, float to, float seconds) {
   tween.SetEase(engine::Ease::Linear).SetTarget(image);
   return tween;
 }
-}  // namespace
 
 void TalvrinExtensions::SetAlpha(engine::Image& image, float a) { image.color.a = a; }
 

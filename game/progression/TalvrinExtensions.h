@@ -44,6 +44,8 @@ class TalvrinExtensions {
   }
 
   // The screens' image motions. Each tween starts at once and is returned.
+  // Fades the image's alpha to `alpha` over `seconds`, linear (callers may set another ease).
+  static engine::TweenHandle FadeAlpha(engine::Image& image, float alpha, float seconds);
   // Sets the image's alpha and keeps its colour.
   static void SetAlpha(engine::Image& image, float a);
   // Fades the image in from 0 to the alpha it has now, over 0.3 s, linear.

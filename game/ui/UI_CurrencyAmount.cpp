@@ -8,22 +8,23 @@
 
 namespace game {
 
-void UI_CurrencyAmount::VisitFields(engine::FieldVisitor& v) { v.Field("addSpeed", addSpeed); }
-void SetScore::VisitFields(engine::FieldVisitor& v) { v.Field("addSpeed", addSpeed); }
+void CountingLabel::VisitFields(engine::FieldVisitor& v) { v.Field("addSpeed", addSpeed); }
 
-void UI_CurrencyAmount::Start() { text = GetComponent<engine::TextLabel>(); }
-void SetScore::Start() { text = GetComponent<engine::TextLabel>(); }
+void CountingLabel::Start() { text = GetComponent<engine::TextLabel>(); }
+
+void CountingLabel::CountTowards(float target, float step) {
+  if (displayedValue < target) {
+    displayedValue += step;
+  } else {
+    displayedValue = target;
+  }
+}
 
 void UI_CurrencyAmount::Update() {
   LevelLogic* level = LevelLogic::Instance.get();
   engine::TextLabel* label = text.get();
   if (!level || !label) return;
-  float target = static_cast<float>(level->scores);
-  if (displayedValue < target) {
-    displayedValue += addSpeed * world().time.deltaTime;
-  } else {
-    displayedValue = target;
-  }
+  CountTowards(static_cast<float>(level->scores), addSpeed * world().time.deltaTime);
   engine::StringBuilder& builder = engine::StringBuilder::Shared();
   builder.Clear().AppendF0(displayedValue).Append(" <sprite=3>");
   builder.CopyTo(label->text);
@@ -34,12 +35,8 @@ void SetScore::Update() {
   engine::TextLabel* label = text.get();
   if (!level || !label) return;
   int bonus = level->bonusValue;
-  float target = static_cast<float>(level->scores * bonus);
-  if (displayedValue < target) {
-    displayedValue += addSpeed * world().time.deltaTime * static_cast<float>(bonus);
-  } else {
-    displayedValue = target;
-  }
+  CountTowards(static_cast<float>(level->scores * bonus),
+               addSpeed * world().time.deltaTime * static_cast<float>(bonus));
   engine::StringBuilder& builder = engine::StringBuilder::Shared();
   builder.Clear().Append("Scores: ").AppendZeroPadded(displayedValue, 5);
   // The tags stay open: the multiplier after them is drawn in red at half the label's size.

@@ -9,9 +9,9 @@ class TextLabel;
 
 namespace game {
 
-// Shows the level's score with the score icon, the shown number running up towards it. It
-// also marks a screen's currency label (the screens look for it).
-class UI_CurrencyAmount : public engine::Behaviour {
+// A label whose shown number runs up towards the level's score instead of jumping; each kind
+// writes its own text every frame.
+class CountingLabel : public engine::Behaviour {
  public:
   float addSpeed = 50;  // units per second
 
@@ -19,29 +19,27 @@ class UI_CurrencyAmount : public engine::Behaviour {
   float shownValue() const { return displayedValue; }
 
   void Start() override;
-  void Update() override;
   void VisitFields(engine::FieldVisitor& v) override;
 
- private:
+ protected:
+  // One frame of counting: up by `step` while below the target, at once down to it.
+  void CountTowards(float target, float step);
+
   float displayedValue = 0;
   engine::Ref<engine::TextLabel> text;
 };
 
-// Shows the score times the bonus multiplier, the multiplier beside it in small red figures.
-class SetScore : public engine::Behaviour {
+// Shows the level's score with the score icon. It also marks a screen's currency label (the
+// screens look for it).
+class UI_CurrencyAmount : public CountingLabel {
  public:
-  float addSpeed = 50;
-
-  void Init() { addSpeed = 50; }
-  float shownValue() const { return displayedValue; }
-
-  void Start() override;
   void Update() override;
-  void VisitFields(engine::FieldVisitor& v) override;
+};
 
- private:
-  float displayedValue = 0;
-  engine::Ref<engine::TextLabel> text;
+// Shows the score times the bonus multiplier, the multiplier beside it in small red figures.
+class SetScore : public CountingLabel {
+ public:
+  void Update() override;
 };
 
 }  // namespace game

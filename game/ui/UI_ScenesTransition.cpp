@@ -2,10 +2,10 @@
 
 #include "engine/core/FieldVisitor.h"
 #include "engine/core/World.h"
-#include "engine/tween/Tweens.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "game/level/ParticlesPoolSystem.h"
+#include "game/progression/TalvrinExtensions.h"
 #include "game/ui/UIManager.h"
 
 namespace game {
@@ -14,12 +14,8 @@ namespace {
 constexpr float FADE_SECONDS = 0.2f;
 
 engine::TweenHandle FadeTo(engine::Image& image, float alpha) {
-  engine::Image* target = &image;
-  return engine::Tweens::To(
-             image.world(), [target] { return target->color.a; },
-             [target](float a) { target->color.a = a; }, alpha, FADE_SECONDS)
-      .SetEase(engine::Ease::InQuad)
-      .SetTarget(image);
+  return Talvrin::Extensions::TalvrinExtensions::FadeAlpha(image, alpha, FADE_SECONDS)
+      .SetEase(engine::Ease::InQuad);
 }
 }  // namespace
 

@@ -24,6 +24,7 @@ void BonusKeyboard::VisitFields(engine::FieldVisitor& v) {
   v.Field("endInterval", endInterval);
   v.Field("energyPerHit", energyPerHit);
   v.Field("missCost", missCost);
+  v.Field("missedNoteCost", missedNoteCost);
   v.Field("cameraMount", cameraMount);
 }
 
@@ -56,9 +57,20 @@ float BonusKeyboard::totalSeconds() const {
   return total;
 }
 
+float BonusKeyboard::progress() const {
+  if (finished_ && note_ >= static_cast<int>(melody.size())) return 1;
+  float total = totalSeconds();
+  return total > 0 ? engine::Mathf::Clamp01(playedSeconds_ / total) : 0.0f;
+}
+
+BonusPianoKey* BonusKeyboard::KeyOfNote(int note) const {
+  if (note < 0 || note >= static_cast<int>(melody.size())) return nullptr;
+  return keys[static_cast<std::size_t>(melody[static_cast<std::size_t>(note)])].get();
+}
+
 BonusPianoKey* BonusKeyboard::litKey() const {
-  if (finished_ || note_ < 0 || note_ >= static_cast<int>(melody.size())) return nullptr;
-  BonusPianoKey* key = keys[static_cast<std::size_t>(melody[static_cast<std::size_t>(note_)])].get();
+  if (finished_) return nullptr;
+  BonusPianoKey* key = KeyOfNote(note_);
   return key && key->lit() ? key : nullptr;
 }
 
@@ -89,22 +101,33 @@ void BonusKeyboard::Update() {
     Press({pointer.x, pointer.y, 0});
   }
   if (finished_) return;
-  untilNext_ -= world().time.deltaTime;
+  float dt = world().time.deltaTime;
+  playedSeconds_ += dt;
+  untilNext_ -= dt;
   if (untilNext_ <= 0) NextNote();
+  if (!finished_) {
+    if (UIManager* ui = UIManager::Instance.get()) ui->ProgressBarUI(progress());
+  }
 }
 
 void BonusKeyboard::NextNote() {
-  if (note_ >= 0) {
-    if (BonusPianoKey* previous = keys[static_cast<std::size_t>(melody[static_cast<std::size_t>(note_)])].get())
-      previous->SetLit(false);
+  if (BonusPianoKey* previous = KeyOfNote(note_); previous && previous->lit()) {
+    // The note went by unpressed.
+    previous->SetLit(false);
+    if (LevelLogic* level = LevelLogic::Instance.get()) {
+      level->RemoveEnergy(missedNoteCost);
+      if (level->energyPercent <= 0) {
+        Finish(false);
+        return;
+      }
+    }
   }
   ++note_;
   if (note_ >= static_cast<int>(melody.size())) {
-    Finish();
+    Finish(true);
     return;
   }
-  if (BonusPianoKey* key = keys[static_cast<std::size_t>(melody[static_cast<std::size_t>(note_)])].get())
-    key->SetLit(true);
+  if (BonusPianoKey* key = KeyOfNote(note_)) key->SetLit(true);
   untilNext_ += IntervalOf(note_);
 }
 
@@ -116,29 +139,31 @@ void BonusKeyboard::Press(engine::Vector3 screenPoint) {
   if (!engine::Physics::Raycast(world(), camera->ScreenPointToRay(screenPoint), hit)) return;
   auto* key = hit.collider ? hit.collider->GetComponentInParent<BonusPianoKey>() : nullptr;
   if (!key) return;
-  if (key == litKey()) {
+  BonusPianoKey* lit = litKey();
+  if (key == lit) {
     key->SetLit(false);
     key->Flash({0, 1, 0, 1});
     if (auto* spawner = world().FindObjectOfType<SpawnNote>()) {
       spawner->SpawnParticle(camera->WorldToScreenPoint(key->transform().position()));
     }
-    level->scores += 10;
+    level->AddScore(10);
     level->AddEnergy(energyPerHit);
+    lastHit_ = key;
     ++hits_;
-  } else {
+  } else if (lit && key != lastHit_.get()) {
     key->Flash({1, 0, 0, 1});
     level->RemoveEnergy(missCost);
-    if (level->energyPercent <= 0) Finish();
+    if (level->energyPercent <= 0) Finish(false);
   }
 }
 
-void BonusKeyboard::Finish() {
+void BonusKeyboard::Finish(bool won) {
   if (finished_) return;
   finished_ = true;
   for (const auto& key : keys) {
     if (key) key->SetLit(false);
   }
-  if (LevelLogic* level = LevelLogic::Instance.get()) level->BeginLevelEnd();
+  if (LevelLogic* level = LevelLogic::Instance.get()) level->BeginLevelEnd(won);
 }
 
 }  // namespace game

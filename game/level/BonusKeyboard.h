@@ -15,9 +15,12 @@ namespace game {
 class BonusPianoKey;
 
 // The play of a bonus level: a melody lights the keys of a big keyboard one after another,
-// faster and faster. Pressing the lit key scores and fills the bar; pressing another key costs
-// a third of it. The challenge ends after the last note or when the energy is empty, and the
-// level is booked a second later, as a standard level's end is.
+// faster and faster. Pressing the lit key scores and fills the bar; pressing another key while
+// one is lit costs a third of it, and a lit note left to go by costs a smaller share, so that a
+// player who only watches runs dry before the melody ends. Presses between notes, or on the key
+// just hit, cost nothing: eager double taps are not mistakes. The challenge is won when the
+// melody ends and lost when the energy is empty; either way the level is booked a second
+// later, as a standard level's end is.
 class BonusKeyboard : public engine::Behaviour {
  public:
   std::vector<engine::Ref<BonusPianoKey>> keys;  // in keyboard order; the children's when empty
@@ -26,7 +29,8 @@ class BonusKeyboard : public engine::Behaviour {
   float startInterval = 0.95f;                   // seconds between the first notes...
   float endInterval = 0.5f;                      // ...and between the last ones
   float energyPerHit = 5;                        // percent of the bar
-  float missCost = 1.0f / 3.0f;                  // fraction of the bar
+  float missCost = 1.0f / 3.0f;                  // fraction of the bar, for a wrong key
+  float missedNoteCost = 0.1f;                   // fraction of the bar, for a note let go by
   engine::Ref<engine::Transform> cameraMount;    // the fixed camera's place
 
   // The key lit now, or null between notes and after the end.
@@ -36,6 +40,8 @@ class BonusKeyboard : public engine::Behaviour {
   int notesHit() const { return hits_; }
   int currentNote() const { return note_; }
   float totalSeconds() const;
+  // How far the melody has played, 0 to 1: the in-level progress bar follows it.
+  float progress() const;
 
   void Awake() override;
   void Update() override;
@@ -44,14 +50,17 @@ class BonusKeyboard : public engine::Behaviour {
  private:
   void Press(engine::Vector3 screenPoint);
   void NextNote();
-  void Finish();
+  void Finish(bool won);
   float IntervalOf(int note) const;
+  BonusPianoKey* KeyOfNote(int note) const;
 
   bool started_ = false;
   bool finished_ = false;
   int note_ = -1;         // the melody note lit last
   float untilNext_ = 0;   // seconds until the next note lights
+  float playedSeconds_ = 0;
   int hits_ = 0;
+  engine::Ref<BonusPianoKey> lastHit_;
 };
 
 }  // namespace game

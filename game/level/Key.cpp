@@ -49,8 +49,13 @@ void Key::Start() {
   if (keyType != KeyType::Bonus) return;
   auto* label = GetComponentInChildren<engine::TextLabel>();
   if (!label) return;
-  if (std::optional<int> value = ParseBonusLabel(label->text)) {
+  std::optional<int> value = ParseBonusLabel(label->text);
+  if (value && *value >= 1) {
     bonusValue = *value;
+  } else if (value) {
+    // A multiplier below 1 would take the score below zero, or to zero for good.
+    engine::Log::Error("bonus key " + gameObject().name() + ": the label \"" + label->text +
+                       "\" multiplies by less than 1; the key keeps 1");
   } else {
     engine::Log::Error("bonus key " + gameObject().name() + ": the label \"" + label->text +
                        "\" shows no multiplier like x5; the key keeps 1");

@@ -1,6 +1,8 @@
 #include "game/level/LevelLogic.h"
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 #include <limits>
 
 #include "engine/core/FieldVisitor.h"
@@ -17,6 +19,7 @@ namespace game {
 void LevelLogic::Awake() {
   Instance = this;
   bonusValue = 1;
+  RejectImpossibleValues();
   path_ = GetComponentInChildren<engine::PathComponent>();
   if (path_) {
     pathLength_ = path_->length();
@@ -29,6 +32,34 @@ void LevelLogic::Awake() {
   for (Key* key : found) {
     if (key->keyType == KeyType::Black) correctKeysCount += 1;
   }
+}
+
+// A template is hand-edited data: values no level can start from are reported and replaced.
+void LevelLogic::RejectImpossibleValues() {
+  const std::string& name = gameObject().name();
+  if (!std::isfinite(energyPercent) || energyPercent < 0 || energyPercent > 1) {
+    float safe = std::isfinite(energyPercent) ? engine::Mathf::Clamp01(energyPercent) : 0.5f;
+    engine::Log::Error("level " + name + ": energyPercent " + std::to_string(energyPercent) +
+                       " is not a fraction from 0 to 1; the level starts at " + std::to_string(safe));
+    energyPercent = safe;
+  }
+  if (scores < 0) {
+    engine::Log::Error("level " + name + ": scores " + std::to_string(scores) +
+                       " is below 0; the level starts at 0");
+    scores = 0;
+  }
+}
+
+void LevelLogic::AddScore(int points) {
+  long long sum = static_cast<long long>(scores) + points;
+  scores = static_cast<int>(
+      std::clamp<long long>(sum, 0, std::numeric_limits<int>::max()));
+}
+
+float LevelLogic::PlayProgress() const {
+  const Player* player = mainPlayer_.get();
+  if (!player || pathLength_ <= 0) return 0;
+  return player->distanceTravelled / pathLength_;
 }
 
 void LevelLogic::PushEnergyToBar() const {
@@ -52,7 +83,7 @@ void LevelLogic::PlayerPressedKey(KeyType _keyType) {
     float step = ((100.0f / static_cast<float>(correctKeysCount)) / 100.0f) * 0.05f;
     if (_keyType == KeyType::White) {
       energyPercent += step;
-      scores += 10;
+      AddScore(10);
     } else {
       energyPercent -= step;
     }
@@ -73,16 +104,19 @@ int LevelLogic::EarnedCurrency() const {
   return static_cast<int>(std::clamp<long long>(earned, 0, std::numeric_limits<int>::max()));
 }
 
-void LevelLogic::BeginLevelEnd() {
+void LevelLogic::BeginLevelEnd(bool won) {
+  wonEndBegun_ = won;
   if (UIManager* ui = UIManager::Instance.get()) {
     ui->HideEnergyBar();
     ui->AddEarnedCurrency(EarnedCurrency());
+    // A bonus stop ends the walk short of the path's end: the next-level marker still fills.
+    if (won) ui->ProgressBarUI(1);
   }
   // On unscaled time and tied to this level's manager, not to the character: a death in the
-  // meantime does not cancel the booked win, a reload does.
+  // meantime does not cancel the booked end, a reload does.
   engine::Ref<GameManager> manager = GameManager::Instance;
-  engine::Tweens::DelayedCall(world(), 1.0f, [manager] {
-    if (GameManager* current = manager.get()) current->PlayerFinishedLevel(true, true);
+  engine::Tweens::DelayedCall(world(), 1.0f, [manager, won] {
+    if (GameManager* current = manager.get()) current->PlayerFinishedLevel(won, true);
   });
 }
 

@@ -9,16 +9,14 @@ class Image;
 
 namespace game {
 
-class Player;
-
-// Fills its image in proportion to the distance the character has walked along the path.
+// Fills its image with the level's progress: the distance the character has walked along the
+// path, or on a bonus level the melody played so far; full from a won end on.
 class LevelProgressBar : public engine::Behaviour {
  public:
   void Start() override;
   void Update() override;
 
  private:
-  engine::Ref<Player> player;
   engine::Ref<engine::Image> line;
 };
 

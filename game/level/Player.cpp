@@ -90,9 +90,7 @@ void Player::Walk(float dt) {
   boosSpeed = tapIsDown ? engine::Mathf::Clamp(boosSpeed + dt * 0.01f, 0.0f, MAX_BOOST) : 0.0f;
   UpdatePositionOnPath();
   // The gameplay screen's bar follows the walk; it completes at the path's end.
-  if (UIManager* ui = UIManager::Instance.get(); ui && level->pathLength() > 0) {
-    ui->ProgressBarUI(distanceTravelled / level->pathLength());
-  }
+  if (UIManager* ui = UIManager::Instance.get()) ui->ProgressBarUI(level->LevelProgress());
 
   if (distanceTravelled >= level->pathLength() || bonusStop) {
     EndLevel();

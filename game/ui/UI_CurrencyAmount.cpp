@@ -1,5 +1,8 @@
 #include "game/ui/UI_CurrencyAmount.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "engine/core/FieldVisitor.h"
 #include "engine/core/World.h"
 #include "engine/text/StringBuilder.h"
@@ -35,7 +38,10 @@ void SetScore::Update() {
   engine::TextLabel* label = text.get();
   if (!level || !label) return;
   int bonus = level->bonusValue;
-  CountTowards(static_cast<float>(level->scores * bonus),
+  // Multiplied as integers, and held at the largest an int holds rather than wrapping.
+  long long product = static_cast<long long>(level->scores) * bonus;
+  CountTowards(static_cast<float>(std::clamp<long long>(product, std::numeric_limits<int>::min(),
+                                                        std::numeric_limits<int>::max())),
                addSpeed * world().time.deltaTime * static_cast<float>(bonus));
   engine::StringBuilder& builder = engine::StringBuilder::Shared();
   builder.Clear().Append("Scores: ").AppendZeroPadded(displayedValue, 5);

@@ -57,6 +57,54 @@ TEST_F(LevelLogicTest, EnergyStepOfPressedKeys) {
   }
 }
 
+// Level templates are hand-edited: values no level can start from are reported and replaced,
+// and sums that would pass an int's range stop at its end instead of wrapping to negatives.
+TEST_F(LevelLogicTest, ImpossibleAndOverflowingLevelValues) {
+  struct Case {
+    const char* what;
+    const char* logicFields;  // of the template's level logic
+    const char* label;        // of its one bonus key
+    int score;                // after a white key
+    float energy;             // at creation
+    int multiplier;           // the bonus key's
+    const char* message;      // logged at creation, or empty
+  };
+  const Case cases[] = {
+      {"a score at the top", R"("scores": 2147483640)", "x5", 2147483647, 0.5f, 5, ""},
+      {"a negative score", R"("scores": -50)", "x5", 10, 0.5f, 5, "scores -50 is below 0"},
+      {"energy above a full bar", R"("energyPercent": 7)", "x5", 10, 1.0f, 5, "is not a fraction from 0 to 1"},
+      {"energy below an empty bar", R"("energyPercent": -1)", "x5", 10, 0.0f, 5, "is not a fraction from 0 to 1"},
+      {"the lowest multiplier an int holds", "", "x-2147483648", 10, 0.5f, 1, "multiplies by less than 1"},
+      {"a zero multiplier", "", "x0", 10, 0.5f, 1, "multiplies by less than 1"},
+  };
+  for (const Case& c : cases) {
+    std::string name = "Odd " + std::to_string(++made_);
+    std::string fields = *c.logicFields ? std::string(", ") + c.logicFields : std::string();
+    Load("levels/" + name + ".prefab.json", R"({"type": "Prefab", "root": {"name": ")" + name +
+         R"(", "components": [{"type": "LevelLogic", "energyPercent": 0.5)" + fields + R"(}],
+         "children": [{"name": "Path", "components": [{"type": "PathComponent", "anchors": [[0, 0, 0], [0, 0, 20]]}]},
+                      {"name": "Keys", "children": [
+                        {"name": "Black", "components": [{"type": "Key", "keyType": "Black"}]},
+                        {"name": "Bonus", "components": [{"type": "Key", "keyType": "Bonus"}], "children": [
+                          {"name": "Label", "components": [{"type": "TextLabel", "text": ")" + c.label + R"("}]}]}]}]}})");
+    engine::LogCapture log;
+    LevelLogic& level = *world_->Instantiate(*assets_.Load<LevelLogic>("levels/" + name + ".prefab.json"));
+    world_->Step(1.0f / 60);
+    EXPECT_FLOAT_EQ(level.energyPercent, c.energy) << c.what;
+    if (*c.message) {
+      EXPECT_TRUE(log.Contains(c.message)) << c.what;
+    } else {
+      EXPECT_EQ(log.CountLevel(engine::LogLevel::Error), 0) << c.what;
+    }
+    EXPECT_EQ(level._keys()[1]->bonusValue, c.multiplier) << c.what;
+    level.PlayerPressedKey(KeyType::White);
+    EXPECT_EQ(level.scores, c.score) << c.what;
+    EXPECT_GE(level.EarnedCurrency(), 0) << c.what;
+    world_->Destroy(&level.gameObject());
+    world_->Step(1.0f / 60);
+  }
+}
+
 TEST_F(LevelLogicTest, AddingAndRemovingEnergyClamps) {
   LevelLogic& level = Create("WB");
   level.energyPercent = 0.9f;

@@ -108,8 +108,18 @@ void UI_CreativesHand::HideScreen() {
   });
 }
 
-void UI_CreativesHand::InitializeScreen() {
+// The lifted offset is the template's, taken once: read again at each level start it could be
+// the pressed offset of a finger held through the reload, and the hand would never lift again.
+void UI_CreativesHand::Awake() {
+  UIScreen::Awake();
   if (engine::Shadow* shadow = handShadow.get()) handUpShadowDistance = shadow->effectDistance;
+}
+
+void UI_CreativesHand::InitializeScreen() {
+  if (engine::Shadow* shadow = handShadow.get()) {
+    handShadowAnimationTween.Kill();
+    shadow->effectDistance = handUpShadowDistance;
+  }
 }
 
 void UI_CreativesHand::ResetScreen() {

@@ -30,6 +30,7 @@ class UI_CreativesHand : public UIScreen {
 
   engine::Vector2 liftedShadowDistance() const { return handUpShadowDistance; }
 
+  void Awake() override;
   void InitializeScreen() override;
   void ShowScreen() override;
   void HideScreen() override;

@@ -8,6 +8,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/TextLabel.h"
+#include "game/level/LevelLogic.h"
 #include "game/progression/GameManager.h"
 #include "game/progression/TalvrinExtensions.h"
 #include "game/ui/UIManager.h"
@@ -50,7 +51,10 @@ void UI_GameplayScreen::InitializeScreen() {
   currentProgressAmount = 0;
   if (engine::GameObject* scores = currency.get()) scores->SetActive(true);
   ProgressBarUI(0);
-  if (engine::Image* fill = energyBarFillImage.get()) fill->fillAmount = 0;
+  // The level starts with energy of its own (half a bar, as a rule): the bar shows it from the
+  // first frame, not only from the first change.
+  LevelLogic* level = LevelLogic::Instance.get();
+  if (engine::Image* fill = energyBarFillImage.get()) fill->fillAmount = level ? level->energyPercent : 0.0f;
   if (engine::Image* next = nextLevelImage.get()) next->color = defaultNextImageColor;
   UIScreen::InitializeScreen();
 }
@@ -66,7 +70,14 @@ engine::Routine UI_GameplayScreen::_ShowGameplayScreen() {
     currencyAmountLabel->gameObject().SetActive(true);
   }
   co_await engine::WaitForSeconds(0.5f);
-  if (auto* counting = world().FindObjectOfType<UI_CurrencyAmount>()) counting->Init();
+  // The first counting label at work: a disabled one only marks a screen's currency label.
+  UI_CurrencyAmount* counting = nullptr;
+  world().ForEachInHierarchy([&](engine::GameObject& object) {
+    auto* found = object.GetComponent<UI_CurrencyAmount>();
+    if (found && found->enabled()) counting = found;
+    return counting == nullptr;
+  });
+  if (counting) counting->Init();
   if (engine::GameObject* group = levelProgressParent.get()) group->SetActive(true);
   Restart(levelProgressShowAnimation);
 }

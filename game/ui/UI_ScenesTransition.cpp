@@ -24,6 +24,8 @@ void UI_ScenesTransition::VisitFields(engine::FieldVisitor& v) {
 }
 
 void UI_ScenesTransition::ShowScreen() {
+  if (running_) return;
+  running_ = true;
   fadeInOutActivated = true;
   engine::Image* image = fadeInOutImage.get();
   if (!image) return;
@@ -49,14 +51,19 @@ void UI_ScenesTransition::HideScreen() {
   fadeInOutActivated = false;
   if (engine::Canvas* c = _canvas.get()) c->SetEnabled(true);
   engine::Image* image = fadeInOutImage.get();
-  if (!image) return;
+  if (!image) {
+    running_ = false;
+    return;
+  }
   image->gameObject().SetActive(true);
   image->color.a = 1;
   engine::Ref<engine::Canvas> canvas = _canvas;
   engine::GameObject* object = &image->gameObject();
-  FadeTo(*image, 0).OnComplete([object, canvas] {
+  UI_ScenesTransition* screen = this;
+  FadeTo(*image, 0).OnComplete([object, canvas, screen] {
     object->SetActive(false);
     if (engine::Canvas* c = canvas.get()) c->SetEnabled(false);
+    screen->running_ = false;
   });
 }
 

@@ -11,12 +11,15 @@ class Image;
 namespace game {
 
 // The fade that covers a scene reload: out to opaque, reload, and back in once the new scene
-// has set up its UI. It remembers across the reload that a fade-in is due.
+// has set up its UI. It remembers across the reload that a fade-in is due. While one transition
+// runs, from the fade-out to the end of the fade-in, further requests are ignored: a second
+// press of continue must not reload twice.
 class UI_ScenesTransition : public UIScreen {
  public:
   engine::Ref<engine::Image> fadeInOutImage;
 
   bool fading() const { return fadeInOutActivated; }
+  bool running() const { return running_; }
 
   void ShowScreen() override;
   void HideScreen() override;
@@ -28,6 +31,7 @@ class UI_ScenesTransition : public UIScreen {
   void LoadNextScene();
 
   bool fadeInOutActivated = false;
+  bool running_ = false;
 };
 
 }  // namespace game

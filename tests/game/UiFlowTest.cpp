@@ -4,6 +4,7 @@
 #include "engine/particles/ParticleSystem.h"
 #include "engine/render/Material.h"
 #include "engine/tween/TweenComponent.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Shadow.h"
@@ -209,6 +210,73 @@ TEST_F(UiFlowTest, DeathOffersATryAgainAndContinueRetries) {
   EXPECT_TRUE(launch().canvas()->enabled()) << "the new level's launch screen";
 }
 
+// What a player sees over two levels in a row: the title in its place on every launch screen,
+// the energy bar holding the level's energy before the first key, the coins during play, and
+// the score group and energy bar left alone when the finish hides the screen.
+TEST_F(UiFlowTest, EveryLevelShowsTheTitleInPlaceTheEnergyAndTheCoins) {
+  Start(std::string(12, 'W'));
+  settings_->RandomLevelsList = settings_->MainLevelsList;  // the second level is the same one
+  auto& title = *launch().title->GetComponent<engine::RectTransform>();
+  const engine::Vector2 place = manager().uiManagerTemplate->transform().Find("Launch Screen/Title")
+                                    ->gameObject().GetComponent<engine::RectTransform>()->anchoredPosition();
+  for (int number = 1; number <= 2; ++number) {
+    SCOPED_TRACE("level " + std::to_string(number));
+    Frames(40);
+    EXPECT_TRUE(Shown(launch().title.get()));
+    EXPECT_NEAR(title.anchoredPosition().x, place.x, 0.5f);
+    EXPECT_NEAR(title.anchoredPosition().y, place.y, 0.5f);
+    EXPECT_NEAR(title.transform().localScale().x, 1.0f, 1e-3);
+    EXPECT_FLOAT_EQ(gameplay().energyBarFillImage->fillAmount, 0.5f) << "the level starts at half a bar";
+    int coins = game::GameManager::playerSavesData->Currency_Amount;
+
+    level()->scores = 100;  // earns 10 coins
+    ASSERT_TRUE(Click("UI(Clone)/Launch Screen/Start Button"));
+    Frames(40);
+    EXPECT_FLOAT_EQ(gameplay().energyBarFillImage->fillAmount, level()->energyPercent);
+    engine::TextLabel* coinLabel = gameplay().currencyLabel();
+    ASSERT_NE(coinLabel, nullptr);
+    EXPECT_NE(&coinLabel->gameObject(), gameplay().currency.get()) << "the coins are not the score group";
+    EXPECT_TRUE(Shown(coinLabel)) << "the coin counter shows during play";
+    EXPECT_EQ(coinLabel->text, std::to_string(coins) + " <sprite=0>");
+
+    WalkTo(12);
+    for (int i = 0; i < 120 && !finish().canvas()->enabled(); ++i) Frames(1);
+    ASSERT_TRUE(manager().currentLevelProperties().Player_Won);
+    EXPECT_FALSE(Shown(coinLabel)) << "hidden with the screen";
+    EXPECT_TRUE(Shown(gameplay().currency.get())) << "the score group leaves through its own tweens";
+    EXPECT_TRUE(Shown(gameplay().energyBarParent.get()));
+
+    for (int i = 0; i < 180 && !Shown(finish().continueButton.get()); ++i) Frames(1);
+    int loads = world().sceneLoadCount();
+    ASSERT_TRUE(Click("UI(Clone)/Finish Screen/Continue Button"));
+    for (int i = 0; i < 60 && world().sceneLoadCount() == loads; ++i) Frames(1);
+    ASSERT_EQ(world().sceneLoadCount(), loads + 1);
+  }
+}
+
+// A second request while a transition runs (fading out, or fading in after the load) is
+// ignored: one reload, one level start.
+TEST_F(UiFlowTest, FurtherReloadRequestsDuringATransitionAreIgnored) {
+  Start("WWWWW");
+  int loads = world().sceneLoadCount();
+  int started = game::GameManager::playerSavesData->Started_Levels_Count;
+  ui().ReloadSceneButton();
+  Frames(3);
+  ui().ReloadSceneButton();
+  transition().ShowScreen();
+  for (int i = 0; i < 60 && world().sceneLoadCount() == loads; ++i) Frames(1);
+  Frames(2);
+  ui().ReloadSceneButton();  // during the fade-in
+  Frames(60);
+  EXPECT_EQ(world().sceneLoadCount(), loads + 1);
+  EXPECT_EQ(game::GameManager::playerSavesData->Started_Levels_Count, started + 1);
+  EXPECT_FALSE(transition().canvas()->enabled()) << "faded in";
+
+  ui().ReloadSceneButton();  // a new request once the transition is over
+  for (int i = 0; i < 60 && world().sceneLoadCount() == loads + 1; ++i) Frames(1);
+  EXPECT_EQ(world().sceneLoadCount(), loads + 2);
+}
+
 TEST_F(UiFlowTest, TransitionFadesOutReloadsAndFadesIn) {
   Start("WWWWW");
   engine::Image& fade = *transition().fadeInOutImage;
@@ -333,6 +401,25 @@ TEST_F(UiFlowTest, HandOverlayFollowsPressesOnlyWhileSwitchedOn) {
   EXPECT_NEAR(picture.transform().localScale().x, 1.0f, 0.02f) << "lifted back";
   Frames(30);
   EXPECT_FALSE(hand.canvas()->enabled()) << "faded out, the canvas goes off";
+}
+
+TEST_F(UiFlowTest, HandLiftsAgainAfterAReloadWithTheFingerHeld) {
+  Start(std::string(60, 'W'));
+  game::UI_CreativesHand& hand = *ui().ui_CreativesHand;
+  const engine::Vector2 lifted = hand.handShadow->effectDistance;
+  ASSERT_NE(lifted, game::UI_CreativesHand::handDownShadowDistance);
+  ui().showCreativesHand = true;
+  finger_->Hold();
+  Frames(30);
+  ASSERT_EQ(hand.handShadow->effectDistance, game::UI_CreativesHand::handDownShadowDistance);
+  int loads = world().sceneLoadCount();
+  ui().ReloadSceneButton();
+  for (int i = 0; i < 60 && world().sceneLoadCount() == loads; ++i) Frames(1);
+  EXPECT_EQ(hand.liftedShadowDistance(), lifted);
+  EXPECT_EQ(hand.handShadow->effectDistance, lifted) << "restored when the screen initialises";
+  finger_->Lift();
+  Frames(30);
+  EXPECT_EQ(hand.handShadow->effectDistance, lifted);
 }
 
 }  // namespace

@@ -60,6 +60,41 @@ bool HasCollider(const engine::GameObject& object, int mask, bool& onMask) {
   return any;
 }
 
+// At full steer either way the character's ray must still land on every key: a hand steered
+// off the keys presses nothing, and a level could be won without playing it.
+void CheckSteering(const engine::PathComponent& path, const std::vector<Key*>& keys,
+                   const engine::GameObject& level, float steer, std::vector<std::string>& problems) {
+  int leaving = 0;
+  std::string first;
+  float firstHalfWidth = 0;
+  const engine::Transform& pathTransform = path.transform();
+  for (const Key* key : keys) {
+    auto* box = key->GetComponentInChildren<engine::BoxCollider>(true);
+    if (!box) continue;
+    const engine::Transform& boxTransform = box->transform();
+    engine::Vector3 local = pathTransform.InverseTransformPoint(boxTransform.TransformPoint(box->center));
+    float along = path.path().GetClosestDistanceAlongPath(local);
+    engine::Vector3 centre = path.path().GetPointAtDistance(along);
+    engine::Vector3 sideways = path.path().GetRotationAtDistance(along) * engine::Vector3::up();
+    bool leaves = false;
+    for (float direction : {-1.0f, 1.0f}) {
+      engine::Vector3 ray = pathTransform.TransformPoint(centre + sideways * (steer * direction));
+      engine::Vector3 inBox = boxTransform.InverseTransformPoint(ray) - box->center;
+      if (std::fabs(inBox.x) > box->size.x * 0.5f) leaves = true;
+    }
+    if (!leaves) continue;
+    if (leaving++ == 0) {
+      first = PathOf(key->gameObject(), level);
+      firstHalfWidth = box->size.x * 0.5f * std::fabs(boxTransform.lossyScale().x);
+    }
+  }
+  if (leaving == 0) return;
+  problems.push_back("at full steer (" + Describe(steer) + " units to a side) the character's ray leaves " +
+                     std::to_string(leaving) + " of " + std::to_string(keys.size()) + " keys, first " + first +
+                     " (its collider reaches " + Describe(firstHalfWidth) +
+                     " to a side): lower the character's maxMoving or widen the keys");
+}
+
 }  // namespace
 
 std::vector<std::string> ValidateLevel(const engine::GameObject& level, const GameplaySettings& settings) {
@@ -85,7 +120,7 @@ std::vector<std::string> ValidateLevel(const engine::GameObject& level, const Ga
 
   const Player* player = settings.playerTemplate.get();
   int mask = player ? player->layerMask.value : -1;
-  float reach = (player ? player->maxSidewaysOffset() : 1.5f) + HAND_HALF_WIDTH;
+  float reach = (player ? player->maxSidewaysOffset() : 1.2f) + HAND_HALF_WIDTH;
   if (!player) problems.push_back("the gameplay settings have no character template to check the keys against");
 
   std::vector<Key*> keys;
@@ -110,6 +145,7 @@ std::vector<std::string> ValidateLevel(const engine::GameObject& level, const Ga
       }
     }
   }
+  if (path && path->length() > 0 && player) CheckSteering(*path, keys, level, player->maxSidewaysOffset(), problems);
   if (anyBonus && !level.GetComponentInChildren<KeysGenerator>(true)) {
     problems.push_back("the level has bonus keys but no KeysGenerator to cost them");
   }

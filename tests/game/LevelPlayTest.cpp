@@ -132,7 +132,12 @@ TEST_F(LevelPlayTest, SteeringMovesTheHandOnlyWhileTheFingerIsDown) {
   finger_->Hold();
   Frames(60);
   EXPECT_EQ(player()->sidewaysOffset(), player()->maxSidewaysOffset()) << "held, the offset grows to its limit";
-  EXPECT_GT(player()->transform().position().x, 1.4f) << "to the right of the path";
+  EXPECT_NEAR(player()->transform().position().x, player()->maxSidewaysOffset(), 1e-3) << "to the right of the path";
+
+  // At full steer the hand is still over the keys: every key it walks over is pressed.
+  int first = static_cast<int>(player()->distanceTravelled) + 1;
+  WalkTo(static_cast<float>(first + 10));
+  for (int slot = first; slot < first + 9; ++slot) EXPECT_TRUE(KeyAt(slot)->preess) << slot;
 }
 
 TEST_F(LevelPlayTest, StarsRefillOnlyWithTheHandDown) {

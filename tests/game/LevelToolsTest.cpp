@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "engine/assets/Prefab.h"
 #include "game/level/Key.h"
 #include "game/levelgen/LevelGenerator.h"
@@ -68,6 +70,9 @@ TEST_F(LevelToolsTest, ValidationNamesWhatDesignersGetWrong) {
        "units to the side of the path"},
       {"an obstacle up in the air",
        [](nlohmann::ordered_json& r) { r["children"][2]["children"][1]["position"][1] = 9.0; }, "units above the path"},
+      {"a key narrower than the steering",
+       [](nlohmann::ordered_json& r) { r["children"][1]["children"][5]["scale"] = {0.6, 1, 1}; },
+       "at full steer (1.20 units to a side) the character's ray leaves 1 of"},
   };
   for (const Case& c : cases) {
     nlohmann::ordered_json broken = sound;
@@ -77,6 +82,20 @@ TEST_F(LevelToolsTest, ValidationNamesWhatDesignersGetWrong) {
   }
   EXPECT_THAT(Validate(sound), testing::IsEmpty());
   (void)root;
+}
+
+// A character that steers wider than the keys could walk beside them, press nothing and win.
+TEST_F(LevelToolsTest, ValidationRejectsACharacterSteeringOffTheKeys) {
+  nlohmann::ordered_json level = game::GenerateLevel({.name = "Base", .seed = 7, .keys = 60});
+  ASSERT_THAT(Validate(level), testing::IsEmpty());
+  std::ifstream file(std::string(PIANOPATH_ASSETS_DIR) + "/prefabs/player.prefab.json");
+  nlohmann::ordered_json wide = nlohmann::ordered_json::parse(file);
+  wide["root"]["components"][0]["maxMoving"] = 1.5;
+  engine::LogCapture quiet;
+  app_->assets().LoadFromText("prefabs/wide_player.prefab.json", wide.dump());
+  settings_->playerTemplate = app_->assets().Load<game::Player>("prefabs/wide_player.prefab.json");
+  ASSERT_TRUE(settings_->playerTemplate);
+  EXPECT_THAT(Validate(level), testing::Contains(HasSubstr("at full steer (1.50 units to a side)")));
 }
 
 TEST_F(LevelToolsTest, BonusLabelsReadTheirMultiplier) {

@@ -37,6 +37,15 @@ std::optional<engine::Screen> ParseResolution(const std::string& text) {
   return engine::Screen{width, height};
 }
 
+// An empty value ("--data-dir ''") is a mistake, never a request for the default: for the data
+// folder the default is the player's own progress.
+const CLI::Validator NON_EMPTY(
+    [](std::string& value) { return value.empty() ? std::string("expected a value, got an empty one") : std::string(); },
+    "NOT EMPTY");
+
+// Ten minutes of play for each level asked for: a level that takes longer is stuck.
+constexpr long FRAMES_PER_LEVEL_LIMIT = 60L * 60 * 10;
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -48,17 +57,19 @@ int main(int argc, char** argv) {
   std::string dataDir, assetsDir, inputFile, resolution = "1080x1920", autoplay;
   std::optional<std::uint32_t> seed;
   cli.add_flag("--headless", headless, "run without a window at a fixed frame time of 1/60 s");
-  cli.add_option("--frames", frames, "run this many frames, then exit");
-  cli.add_option("--levels", levels, "play until this many levels have ended (wins and deaths), then exit");
+  cli.add_option("--frames", frames, "run this many frames, then exit")->check(NON_EMPTY);
+  cli.add_option("--levels", levels, "play until this many levels have ended (wins and deaths), then exit")
+      ->check(NON_EMPTY);
   cli.add_option("--data-dir", dataDir,
-                 "folder for the save file and analytics (default $XDG_DATA_HOME/pianopath)");
-  cli.add_option("--assets", assetsDir, "the game's assets folder");
-  cli.add_option("--seed", seed, "seed of the random generator, for a repeatable run");
+                 "folder for the save file and analytics (default $XDG_DATA_HOME/pianopath)")
+      ->check(NON_EMPTY);
+  cli.add_option("--assets", assetsDir, "the game's assets folder")->check(NON_EMPTY);
+  cli.add_option("--seed", seed, "seed of the random generator, for a repeatable run")->check(NON_EMPTY);
   cli.add_option("--autoplay", autoplay, "let the bot play: smart (the default) or random")
       ->expected(0, 1)
       ->default_str("smart");
-  cli.add_option("--input", inputFile, "play a scripted input timeline (JSON, see the README)");
-  cli.add_option("--resolution", resolution, "screen size WxH in pixels (default 1080x1920)");
+  cli.add_option("--input", inputFile, "play a scripted input timeline (JSON, see the README)")->check(NON_EMPTY);
+  cli.add_option("--resolution", resolution, "screen size WxH in pixels (default 1080x1920)")->check(NON_EMPTY);
   cli.add_flag("--verbose", verbose, "also print the game's info lines on stderr");
   try {
     cli.parse(argc, argv);
@@ -109,8 +120,8 @@ int main(int argc, char** argv) {
   }
 
   // Without --frames or --levels a headless run plays ten seconds; with --levels, --frames
-  // is a safety limit (default: an hour of play).
-  long frameLimit = frames >= 0 ? frames : levels > 0 ? 60L * 60 * 60 : 600;
+  // is a safety limit (default: ten minutes of play per level).
+  long frameLimit = frames >= 0 ? frames : levels > 0 ? FRAMES_PER_LEVEL_LIMIT * levels : 600;
   game::PlaySession session(app.world());
   for (long frame = 0; frame < frameLimit; ++frame) {
     app.Step();

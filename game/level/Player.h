@@ -70,7 +70,7 @@ class Player : public engine::Behaviour {
   void Dance(float dt);
   void PlayCharacterEffect();
 
-  float maxMoving = 1.5f;
+  float maxMoving = 1.2f;
   float movingLeftRight = 0;
   float boosSpeed = 0;
   bool isOnBonus = false;

@@ -7,11 +7,14 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "game/level/Key.h"
 #include "game/level/NoteMove.h"
 #include "game/level/ParticlesPoolSystem.h"
 #include "game/level/Star.h"
+#include "game/ui/UIManager.h"
+#include "game/ui/UI_GameplayScreen.h"
 #include "support/PlayFixture.h"
 
 using game::Key;
@@ -176,6 +179,10 @@ TEST_F(LevelPlayTest, BonusRunStopsWhenTheEnergyRunsOutKeepingTheLastMultiplier)
   EXPECT_EQ(level()->realtimeOffset(), (engine::Vector3{})) << "a bonus stop does not move the camera";
   EXPECT_FALSE(Find("Finish/Cannon L")->GetComponent<engine::Animation>()->IsPlaying());
   EXPECT_TRUE(manager().currentLevelProperties().Level_Is_Finished);
+  game::UI_GameplayScreen& gameplay = *game::UIManager::Instance->ui_GameplayScreen;
+  EXPECT_LT(player()->distanceTravelled, level()->pathLength()) << "stopped short of the path's end";
+  EXPECT_FLOAT_EQ(gameplay.levelProgressBarImage->fillAmount, 1.0f) << "yet the won level fills the bar";
+  EXPECT_GE(gameplay.progress(), 1.0f) << "and the next-level marker";
 }
 
 TEST_F(LevelPlayTest, PathEndMovesTheCameraFiresTheCannonsAndBooksOneSecondLater) {

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <set>
 
@@ -9,6 +10,7 @@
 #include "game/GameApp.h"
 #include "game/app/PlaySession.h"
 #include "game/autoplay/AutoplayBot.h"
+#include "game/level/BonusKeyboard.h"
 #include "game/level/BonusLevelLogic.h"
 #include "game/level/LevelLogic.h"
 #include "game/progression/AnalyticsManager.h"
@@ -66,7 +68,13 @@ TEST_F(ShippedContentTest, CatalogueHoldsWhatTheProgressionNeeds) {
   }
   EXPECT_GE(shared, 1) << "one random level also stands in the main list";
   for (const auto& level : settings->GetBonusLevelsList()) {
-    EXPECT_NE(dynamic_cast<game::BonusLevelLogic*>(level.get()), nullptr) << level->gameObject().name();
+    const std::string& name = level->gameObject().name();
+    EXPECT_NE(dynamic_cast<game::BonusLevelLogic*>(level.get()), nullptr) << name;
+    auto* keyboard = level->GetComponentInChildren<game::BonusKeyboard>(true);
+    ASSERT_NE(keyboard, nullptr) << name;
+    // Watching without playing must run the bar dry before the melody ends.
+    float notesToEmpty = std::ceil(level->energyPercent / keyboard->missedNoteCost);
+    EXPECT_LT(notesToEmpty, static_cast<float>(keyboard->melody.size())) << name;
   }
   for (const auto& preset : settings->sceneColors) EXPECT_TRUE(preset.Curr);
   EXPECT_TRUE(settings->playerTemplate);

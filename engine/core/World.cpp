@@ -57,6 +57,25 @@ void World::DetachRoot(Transform& transform) {
   if (found != roots_.end()) roots_.erase(found);
 }
 
+// --- systems ---
+
+void World::InsertSystem(std::unique_ptr<WorldSystem> system) {
+  const SystemOrder order = system->order();
+  auto place = std::find_if(systems_.begin(), systems_.end(),
+                            [order](const auto& s) { return s->order() > order; });
+  systems_.insert(place, std::move(system));
+}
+
+template <class Hook>
+void World::RunSystems(const Hook& hook) {
+  for (std::size_t s = 0; s < systems_.size(); ++s) {
+    WorldSystem* running = systems_[s].get();
+    hook(*running);
+    // Systems are only ever inserted, so the one that ran may have moved further on.
+    while (systems_[s].get() != running) ++s;
+  }
+}
+
 // --- instantiation ---
 
 GameObject* World::InstantiateDetached(const GameObject& original) {
@@ -230,7 +249,7 @@ void World::DestroyNow(std::vector<GameObject*>& objects, std::vector<Component*
       c->destroyPending_ = true;
       farewell(c);
     }
-    for (std::size_t s = 0; s < systems_.size(); ++s) systems_[s]->OnObjectDestroyed(*object);
+    RunSystems([&](WorldSystem& s) { s.OnObjectDestroyed(*object); });
   }
   for (Component* c : components) farewell(c);
 
@@ -325,7 +344,7 @@ bool World::LoadSceneNow(int buildIndex) {
 }
 
 void World::UnloadScene() {
-  for (std::size_t s = 0; s < systems_.size(); ++s) systems_[s]->BeforeSceneUnload(*this);
+  RunSystems([&](WorldSystem& s) { s.BeforeSceneUnload(*this); });
   FlushDestroyQueue();
   std::vector<GameObject*> leaving;
   for (Transform* root : roots_) {
@@ -366,7 +385,7 @@ void World::Step(float unscaledDeltaTime) {
   time.time = static_cast<float>(timeAsDouble_);
 
   input.BeginFrame(*this);
-  for (std::size_t s = 0; s < systems_.size(); ++s) systems_[s]->EarlyUpdate(*this);
+  RunSystems([&](WorldSystem& s) { s.EarlyUpdate(*this); });
   RunPendingStarts();
   fixedAccumulator_ += scaled;
   // A small tolerance keeps a 0.02 s step from slipping a frame through rounding.
@@ -382,13 +401,13 @@ void World::Step(float unscaledDeltaTime) {
     if (b->started_ && b->enabled_ && !b->destroyPending_ && b->gameObject().activeInHierarchy())
       b->Update();
   }
-  for (std::size_t s = 0; s < systems_.size(); ++s) systems_[s]->Update(*this);
+  RunSystems([&](WorldSystem& s) { s.Update(*this); });
   for (std::size_t i = 0; i < behaviours_.size(); ++i) {
     Behaviour* b = behaviours_[i];
     if (b->started_ && b->enabled_ && !b->destroyPending_ && b->gameObject().activeInHierarchy())
       b->LateUpdate();
   }
-  for (std::size_t s = 0; s < systems_.size(); ++s) systems_[s]->LateUpdate(*this);
+  RunSystems([&](WorldSystem& s) { s.LateUpdate(*this); });
 
   FlushDestroyQueue();
   if (pendingScene_ >= 0) {
@@ -410,7 +429,7 @@ void World::RunFixedStep() {
     if (b->started_ && b->enabled_ && !b->destroyPending_ && b->gameObject().activeInHierarchy())
       b->FixedUpdate();
   }
-  for (std::size_t s = 0; s < systems_.size(); ++s) systems_[s]->FixedStep(*this);
+  RunSystems([&](WorldSystem& s) { s.FixedStep(*this); });
   time.inFixedTimeStep = false;
   time.deltaTime = frameDelta;
   time.time = frameTime;

@@ -13,8 +13,9 @@ class Component;
 class GameObject;
 class Object;
 
-// Where a routine's steps after the first run: right after the behaviours' Update each frame,
-// or inside each fixed step after the behaviours' FixedUpdate.
+// Where a routine's steps after the first run: each frame after the behaviours' Update (and
+// the animators), before the tweens; or inside each fixed step after the behaviours'
+// FixedUpdate, before the physics step.
 enum class RoutineStep : int { Update, FixedUpdate };
 constexpr auto EnumNames(RoutineStep) {
   return std::array<std::string_view, 2>{"Update", "FixedUpdate"};

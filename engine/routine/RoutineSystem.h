@@ -31,6 +31,8 @@ class RoutineSystem final : public WorldSystem {
   RoutineSystem(const RoutineSystem&) = delete;
   RoutineSystem& operator=(const RoutineSystem&) = delete;
 
+  SystemOrder order() const override { return SystemOrder::Routines; }
+
   RoutineHandle Start(const Component& owner, Routine routine, RoutineStep step);
   // Stops the routines of a component, or of every component of a game object; returns how
   // many.

@@ -96,9 +96,12 @@ class World {
   int sceneLoadCount() const { return sceneLoadCount_; }
 
   // --- frame ---
-  // One frame: input, the systems' early update, fixed steps (FixedUpdate, then the systems' fixed step: physics and its
-  // trigger events), pending Starts, Update, systems, LateUpdate, systems, destroy queue,
-  // pending scene load.
+  // One frame: input; the systems' early update (UI events); pending Starts, so that a
+  // behaviour's Start also precedes its first FixedUpdate; the fixed steps (FixedUpdate, then
+  // the systems' fixed step: fixed-step routines, the physics step and its trigger events);
+  // the Starts of behaviours created during them; Update, then the systems' update
+  // (animation, per-frame routines, tweens); LateUpdate, then the systems' late update (UI
+  // layout); the destroy queue; a pending scene load.
   void Step(float unscaledDeltaTime);
 
   // Systems take their place by SystemOrder, whatever the order they are added in; systems of

@@ -40,6 +40,27 @@ TEST_F(LifecycleTest, CallbacksRunInFrameOrder) {
                                      "a:OnDisable", "a:OnDestroy"));
 }
 
+TEST_F(LifecycleTest, StartPrecedesTheFirstFixedUpdate) {
+  struct Spawner : engine::Behaviour {
+    Probe* spawned = nullptr;
+    void FixedUpdate() override {
+      if (spawned) return;
+      auto probe = std::make_unique<Probe>();
+      probe->label = "spawned";
+      GameObject* object = world().CreateGameObject("spawned");
+      spawned = static_cast<Probe*>(object->AddComponent(std::move(probe)));
+    }
+  };
+  world_->CreateGameObject("spawner")->AddComponent<Spawner>();
+  AddProbe(world_->CreateGameObject("a"), "a");
+  journal().clear();
+  Step(1, 0.04f);  // two fixed steps
+  EXPECT_THAT(journal(), ElementsAre("a:Start", "spawned:Awake", "spawned:OnEnable",
+                                     "a:FixedUpdate", "a:FixedUpdate", "spawned:Start", "a:Update",
+                                     "spawned:Update", "a:LateUpdate", "spawned:LateUpdate"))
+      << "one made in a fixed step starts after the fixed steps, with no FixedUpdate before";
+}
+
 TEST_F(LifecycleTest, InactiveObjectWakesWhenFirstActivated) {
   GameObject* parent = world_->CreateGameObject("parent");
   GameObject* child = world_->CreateGameObject("child", &parent->transform());

@@ -41,10 +41,10 @@ void GameObject::ChangeActiveInHierarchy(bool nowActive) {
       if (!c->awoken_) {
         world_->AwakeComponent(*c);
       } else if (auto* b = dynamic_cast<Behaviour*>(c); !b || b->enabled()) {
-        c->OnEnable();
+        c->SendEnable();
       }
     } else if (c->awoken_) {
-      if (auto* b = dynamic_cast<Behaviour*>(c); !b || b->enabled()) c->OnDisable();
+      c->SendDisable();
     }
     // A callback may have switched this object again; its own SetActive handled the rest.
     if (activeInHierarchy() != nowActive) return;

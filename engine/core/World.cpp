@@ -10,6 +10,18 @@
 
 namespace engine {
 
+namespace {
+
+// Destroy takes an object's children with it at the end of the frame.
+bool GoingWithAnAncestor(const GameObject& object) {
+  for (const Transform* t = object.transform().parent(); t; t = t->parent()) {
+    if (t->gameObject().destroyPending()) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 World::World(AssetDatabase& assets) : assets_(assets) {}
 
 World::~World() {
@@ -44,9 +56,12 @@ void World::AwakeComponent(Component& component) {
   if (!object.activeInHierarchy()) return;
   component.awoken_ = true;
   component.Awake();
+  // Destroyed in its own Awake, or on an object already being destroyed: OnDestroy is all
+  // that follows.
+  if (component.destroyPending_ || object.destroyPending_) return;
   auto* behaviour = dynamic_cast<Behaviour*>(&component);
   bool enabled = !behaviour || behaviour->enabled_;
-  if (enabled && !component.destroyPending_ && object.activeInHierarchy()) component.OnEnable();
+  if (enabled && object.activeInHierarchy()) component.SendEnable();
   if (behaviour && !behaviour->started_) pendingStart_.push_back(behaviour);
 }
 
@@ -239,8 +254,7 @@ void World::DestroyNow(std::vector<GameObject*>& objects, std::vector<Component*
 
   auto farewell = [](Component* c) {
     if (!c->awoken_) return;
-    auto* behaviour = dynamic_cast<Behaviour*>(c);
-    if ((!behaviour || behaviour->enabled_) && c->gameObject().activeInHierarchy()) c->OnDisable();
+    c->SendDisable();
     c->OnDestroy();
   };
   for (GameObject* object : doomed) {
@@ -440,8 +454,11 @@ void World::RunPendingStarts() {
   startBatch_.swap(pendingStart_);
   for (std::size_t i = 0; i < startBatch_.size(); ++i) {
     Behaviour* b = startBatch_[i];
-    if (b->destroyPending_ || b->started_) continue;
-    if (b->enabled_ && b->gameObject().activeInHierarchy()) {
+    GameObject& object = b->gameObject();
+    // One whose object is being destroyed never starts. It only waits when an ancestor is
+    // being destroyed: it may still be moved out from under it before the frame ends.
+    if (b->destroyPending_ || object.destroyPending_ || b->started_) continue;
+    if (b->enabled_ && object.activeInHierarchy() && !GoingWithAnAncestor(object)) {
       b->started_ = true;
       b->Start();
     } else {

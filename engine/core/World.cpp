@@ -91,6 +91,10 @@ void World::RunSystems(const Hook& hook) {
   }
 }
 
+void World::ObjectDeactivated(GameObject& object) {
+  RunSystems([&](WorldSystem& s) { s.OnObjectDeactivated(object); });
+}
+
 // --- instantiation ---
 
 GameObject* World::InstantiateDetached(const GameObject& original) {

@@ -137,6 +137,7 @@ class World {
   static Component* MatchingComponent(const Component& original, GameObject* copy);
 
   void InsertSystem(std::unique_ptr<WorldSystem> system);
+  void ObjectDeactivated(GameObject& object);
   // Runs `hook` on every system in order. A hook may add a system (its first use): the new one
   // takes its place, and the walk goes on after the system that was running.
   template <class Hook>

@@ -38,6 +38,9 @@ class WorldSystem {
   virtual void BeforeSceneUnload(World&) {}
   // A game object is about to be deleted (its components still exist).
   virtual void OnObjectDestroyed(GameObject&) {}
+  // A game object stopped being active in the hierarchy (it or an ancestor was switched off),
+  // before its components' OnDisable.
+  virtual void OnObjectDeactivated(GameObject&) {}
 };
 
 }  // namespace engine

@@ -111,8 +111,10 @@ class Routines {
 
   // Runs the routine's first step at once, up to its first co_await, then hands it to the
   // RoutineSystem of the owner's world. The routine stops, its frame destroyed without resuming,
-  // when the owner is destroyed or the owner's game object becomes inactive. An owner that is
-  // inactive, being destroyed or not in a world gets an error and the routine is discarded.
+  // when the owner is destroyed or the owner's game object becomes inactive (at once: switched
+  // back on before the next step, it stays stopped). Disabling the owner behaviour leaves it
+  // running. An owner that is inactive, being destroyed or not in a world gets an error and the
+  // routine is discarded.
   static RoutineHandle Start(const Component& owner, Routine routine,
                              RoutineStep step = RoutineStep::Update);
   // Stops every routine the object owns (a game object: those of all its components); returns

@@ -43,6 +43,8 @@ class RoutineSystem final : public WorldSystem {
   // Catches owners destroyed or switched off after the Update hook, before they are deleted.
   void LateUpdate(World& world) override;
   void OnObjectDestroyed(GameObject& object) override;
+  // At once, so that switching the object back on before the next step does not revive them.
+  void OnObjectDeactivated(GameObject& object) override;
 
   // Routines started and not ended yet.
   int runningCount() const { return runningCount_; }

@@ -19,6 +19,8 @@ class AnimationSystem final : public WorldSystem {
   // The world's animation system; added on first use.
   static AnimationSystem& Of(World& world);
 
+  SystemOrder order() const override { return SystemOrder::Animation; }
+
   void Update(World& world) override;
 
   void Add(Animation& animation);

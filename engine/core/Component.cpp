@@ -16,14 +16,26 @@ bool Component::InWorld() const { return gameObject_ && gameObject_->world(); }
 
 bool Component::CompareTag(std::string_view tag) const { return gameObject_->CompareTag(tag); }
 
+void Component::SendEnable() {
+  if (enableSent_) return;
+  enableSent_ = true;
+  OnEnable();
+}
+
+void Component::SendDisable() {
+  if (!enableSent_) return;
+  enableSent_ = false;
+  OnDisable();
+}
+
 void Behaviour::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
   if (!awoken() || !gameObject().activeInHierarchy()) return;
   if (enabled) {
-    OnEnable();
+    SendEnable();
   } else {
-    OnDisable();
+    SendDisable();
   }
 }
 

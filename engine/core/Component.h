@@ -50,11 +50,17 @@ class Component : public Object {
   friend class GameObject;
   friend class World;
   friend class SceneCloner;
+  friend class Behaviour;
+
+  // OnEnable and OnDisable come in pairs: OnDisable only after an OnEnable, and once.
+  void SendEnable();
+  void SendDisable();
 
   GameObject* gameObject_ = nullptr;
   bool awoken_ = false;
   bool destroyPending_ = false;
   bool removing_ = false;
+  bool enableSent_ = false;
 };
 
 // A component with an enabled switch and the per-frame hooks.

@@ -33,6 +33,9 @@ void GameObject::SetActive(bool active) {
 }
 
 void GameObject::ChangeActiveInHierarchy(bool nowActive) {
+  // Before the components' OnDisable, which may switch the object straight back on: the
+  // systems hear of it either way (its routines end).
+  if (!nowActive) world_->ObjectDeactivated(*this);
   // Components may add components or children while they wake; walk by index.
   for (std::size_t i = 0; i < components_.size(); ++i) {
     Component* c = components_[i].get();
@@ -41,10 +44,10 @@ void GameObject::ChangeActiveInHierarchy(bool nowActive) {
       if (!c->awoken_) {
         world_->AwakeComponent(*c);
       } else if (auto* b = dynamic_cast<Behaviour*>(c); !b || b->enabled()) {
-        c->OnEnable();
+        c->SendEnable();
       }
     } else if (c->awoken_) {
-      if (auto* b = dynamic_cast<Behaviour*>(c); !b || b->enabled()) c->OnDisable();
+      c->SendDisable();
     }
     // A callback may have switched this object again; its own SetActive handled the rest.
     if (activeInHierarchy() != nowActive) return;

@@ -10,6 +10,18 @@
 
 namespace engine {
 
+namespace {
+
+// Destroy takes an object's children with it at the end of the frame.
+bool GoingWithAnAncestor(const GameObject& object) {
+  for (const Transform* t = object.transform().parent(); t; t = t->parent()) {
+    if (t->gameObject().destroyPending()) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 World::World(AssetDatabase& assets) : assets_(assets) {}
 
 World::~World() {
@@ -44,9 +56,12 @@ void World::AwakeComponent(Component& component) {
   if (!object.activeInHierarchy()) return;
   component.awoken_ = true;
   component.Awake();
+  // Destroyed in its own Awake, or on an object already being destroyed: OnDestroy is all
+  // that follows.
+  if (component.destroyPending_ || object.destroyPending_) return;
   auto* behaviour = dynamic_cast<Behaviour*>(&component);
   bool enabled = !behaviour || behaviour->enabled_;
-  if (enabled && !component.destroyPending_ && object.activeInHierarchy()) component.OnEnable();
+  if (enabled && object.activeInHierarchy()) component.SendEnable();
   if (behaviour && !behaviour->started_) pendingStart_.push_back(behaviour);
 }
 
@@ -55,6 +70,29 @@ void World::AttachRoot(Transform& transform) { roots_.push_back(&transform); }
 void World::DetachRoot(Transform& transform) {
   auto found = std::find(roots_.begin(), roots_.end(), &transform);
   if (found != roots_.end()) roots_.erase(found);
+}
+
+// --- systems ---
+
+void World::InsertSystem(std::unique_ptr<WorldSystem> system) {
+  const SystemOrder order = system->order();
+  auto place = std::find_if(systems_.begin(), systems_.end(),
+                            [order](const auto& s) { return s->order() > order; });
+  systems_.insert(place, std::move(system));
+}
+
+template <class Hook>
+void World::RunSystems(const Hook& hook) {
+  for (std::size_t s = 0; s < systems_.size(); ++s) {
+    WorldSystem* running = systems_[s].get();
+    hook(*running);
+    // Systems are only ever inserted, so the one that ran may have moved further on.
+    while (systems_[s].get() != running) ++s;
+  }
+}
+
+void World::ObjectDeactivated(GameObject& object) {
+  RunSystems([&](WorldSystem& s) { s.OnObjectDeactivated(object); });
 }
 
 // --- instantiation ---
@@ -220,8 +258,7 @@ void World::DestroyNow(std::vector<GameObject*>& objects, std::vector<Component*
 
   auto farewell = [](Component* c) {
     if (!c->awoken_) return;
-    auto* behaviour = dynamic_cast<Behaviour*>(c);
-    if ((!behaviour || behaviour->enabled_) && c->gameObject().activeInHierarchy()) c->OnDisable();
+    c->SendDisable();
     c->OnDestroy();
   };
   for (GameObject* object : doomed) {
@@ -230,7 +267,7 @@ void World::DestroyNow(std::vector<GameObject*>& objects, std::vector<Component*
       c->destroyPending_ = true;
       farewell(c);
     }
-    for (std::size_t s = 0; s < systems_.size(); ++s) systems_[s]->OnObjectDestroyed(*object);
+    RunSystems([&](WorldSystem& s) { s.OnObjectDestroyed(*object); });
   }
   for (Component* c : components) farewell(c);
 
@@ -325,7 +362,7 @@ bool World::LoadSceneNow(int buildIndex) {
 }
 
 void World::UnloadScene() {
-  for (std::size_t s = 0; s < systems_.size(); ++s) systems_[s]->BeforeSceneUnload(*this);
+  RunSystems([&](WorldSystem& s) { s.BeforeSceneUnload(*this); });
   FlushDestroyQueue();
   std::vector<GameObject*> leaving;
   for (Transform* root : roots_) {
@@ -366,7 +403,7 @@ void World::Step(float unscaledDeltaTime) {
   time.time = static_cast<float>(timeAsDouble_);
 
   input.BeginFrame(*this);
-  for (std::size_t s = 0; s < systems_.size(); ++s) systems_[s]->EarlyUpdate(*this);
+  RunSystems([&](WorldSystem& s) { s.EarlyUpdate(*this); });
   RunPendingStarts();
   fixedAccumulator_ += scaled;
   // A small tolerance keeps a 0.02 s step from slipping a frame through rounding.
@@ -382,13 +419,13 @@ void World::Step(float unscaledDeltaTime) {
     if (b->started_ && b->enabled_ && !b->destroyPending_ && b->gameObject().activeInHierarchy())
       b->Update();
   }
-  for (std::size_t s = 0; s < systems_.size(); ++s) systems_[s]->Update(*this);
+  RunSystems([&](WorldSystem& s) { s.Update(*this); });
   for (std::size_t i = 0; i < behaviours_.size(); ++i) {
     Behaviour* b = behaviours_[i];
     if (b->started_ && b->enabled_ && !b->destroyPending_ && b->gameObject().activeInHierarchy())
       b->LateUpdate();
   }
-  for (std::size_t s = 0; s < systems_.size(); ++s) systems_[s]->LateUpdate(*this);
+  RunSystems([&](WorldSystem& s) { s.LateUpdate(*this); });
 
   FlushDestroyQueue();
   if (pendingScene_ >= 0) {
@@ -410,7 +447,7 @@ void World::RunFixedStep() {
     if (b->started_ && b->enabled_ && !b->destroyPending_ && b->gameObject().activeInHierarchy())
       b->FixedUpdate();
   }
-  for (std::size_t s = 0; s < systems_.size(); ++s) systems_[s]->FixedStep(*this);
+  RunSystems([&](WorldSystem& s) { s.FixedStep(*this); });
   time.inFixedTimeStep = false;
   time.deltaTime = frameDelta;
   time.time = frameTime;
@@ -421,8 +458,11 @@ void World::RunPendingStarts() {
   startBatch_.swap(pendingStart_);
   for (std::size_t i = 0; i < startBatch_.size(); ++i) {
     Behaviour* b = startBatch_[i];
-    if (b->destroyPending_ || b->started_) continue;
-    if (b->enabled_ && b->gameObject().activeInHierarchy()) {
+    GameObject& object = b->gameObject();
+    // One whose object is being destroyed never starts. It only waits when an ancestor is
+    // being destroyed: it may still be moved out from under it before the frame ends.
+    if (b->destroyPending_ || object.destroyPending_ || b->started_) continue;
+    if (b->enabled_ && object.activeInHierarchy() && !GoingWithAnAncestor(object)) {
       b->started_ = true;
       b->Start();
     } else {

@@ -96,16 +96,20 @@ class World {
   int sceneLoadCount() const { return sceneLoadCount_; }
 
   // --- frame ---
-  // One frame: input, the systems' early update, fixed steps (FixedUpdate, then the systems' fixed step: physics and its
-  // trigger events), pending Starts, Update, systems, LateUpdate, systems, destroy queue,
-  // pending scene load.
+  // One frame: input; the systems' early update (UI events); pending Starts, so that a
+  // behaviour's Start also precedes its first FixedUpdate; the fixed steps (FixedUpdate, then
+  // the systems' fixed step: fixed-step routines, the physics step and its trigger events);
+  // the Starts of behaviours created during them; Update, then the systems' update
+  // (animation, per-frame routines, tweens); LateUpdate, then the systems' late update (UI
+  // layout); the destroy queue; a pending scene load.
   void Step(float unscaledDeltaTime);
 
-  // Systems run in the order they were added.
+  // Systems take their place by SystemOrder, whatever the order they are added in; systems of
+  // the same order keep the order they came in.
   template <class T>
   T& AddSystem(std::unique_ptr<T> system) {
     T& ref = *system;
-    systems_.push_back(std::move(system));
+    InsertSystem(std::move(system));
     return ref;
   }
   template <class T>
@@ -115,6 +119,8 @@ class World {
     }
     return nullptr;
   }
+  // In the order their hooks run.
+  const std::vector<std::unique_ptr<WorldSystem>>& systems() const { return systems_; }
 
   // Internal to the engine: component bookkeeping.
   void RegisterComponent(Component& component);
@@ -129,6 +135,13 @@ class World {
   template <class T>
   static T* Matching(const T& original, GameObject* copy);
   static Component* MatchingComponent(const Component& original, GameObject* copy);
+
+  void InsertSystem(std::unique_ptr<WorldSystem> system);
+  void ObjectDeactivated(GameObject& object);
+  // Runs `hook` on every system in order. A hook may add a system (its first use): the new one
+  // takes its place, and the walk goes on after the system that was running.
+  template <class Hook>
+  void RunSystems(const Hook& hook);
 
   GameObject* InstantiateDetached(const GameObject& original);
   void AwakeHierarchy(GameObject& root);

@@ -78,6 +78,8 @@ class ForceFieldSystem final : public WorldSystem {
   // The world's force field system; added on first use.
   static ForceFieldSystem& Of(World& world);
 
+  SystemOrder order() const override { return SystemOrder::ForceFields; }
+
   const std::vector<ForceField*>& fields() const { return fields_; }
 
   // The enabled fields on the layers of `layerMask` (bit n for layer n), with their centres as

@@ -28,6 +28,8 @@ class PhysicsSystem final : public WorldSystem {
   // The world's physics, added to it on first use.
   static PhysicsSystem& Of(World& world);
 
+  SystemOrder order() const override { return SystemOrder::Physics; }
+
   void FixedStep(World& world) override;
 
   // Brings the simulation up to date with the transforms at once (queries do this themselves).

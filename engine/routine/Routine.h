@@ -13,8 +13,9 @@ class Component;
 class GameObject;
 class Object;
 
-// Where a routine's steps after the first run: right after the behaviours' Update each frame,
-// or inside each fixed step after the behaviours' FixedUpdate.
+// Where a routine's steps after the first run: each frame after the behaviours' Update (and
+// the animators), before the tweens; or inside each fixed step after the behaviours'
+// FixedUpdate, before the physics step.
 enum class RoutineStep : int { Update, FixedUpdate };
 constexpr auto EnumNames(RoutineStep) {
   return std::array<std::string_view, 2>{"Update", "FixedUpdate"};
@@ -110,8 +111,10 @@ class Routines {
 
   // Runs the routine's first step at once, up to its first co_await, then hands it to the
   // RoutineSystem of the owner's world. The routine stops, its frame destroyed without resuming,
-  // when the owner is destroyed or the owner's game object becomes inactive. An owner that is
-  // inactive, being destroyed or not in a world gets an error and the routine is discarded.
+  // when the owner is destroyed or the owner's game object becomes inactive (at once: switched
+  // back on before the next step, it stays stopped). Disabling the owner behaviour leaves it
+  // running. An owner that is inactive, being destroyed or not in a world gets an error and the
+  // routine is discarded.
   static RoutineHandle Start(const Component& owner, Routine routine,
                              RoutineStep step = RoutineStep::Update);
   // Stops every routine the object owns (a game object: those of all its components); returns

@@ -236,4 +236,8 @@ void RoutineSystem::OnObjectDestroyed(GameObject& object) {
   }
 }
 
+void RoutineSystem::OnObjectDeactivated(GameObject& object) {
+  if (runningCount_ > 0) StopAll(object);
+}
+
 }  // namespace engine

@@ -31,6 +31,8 @@ class RoutineSystem final : public WorldSystem {
   RoutineSystem(const RoutineSystem&) = delete;
   RoutineSystem& operator=(const RoutineSystem&) = delete;
 
+  SystemOrder order() const override { return SystemOrder::Routines; }
+
   RoutineHandle Start(const Component& owner, Routine routine, RoutineStep step);
   // Stops the routines of a component, or of every component of a game object; returns how
   // many.
@@ -41,6 +43,8 @@ class RoutineSystem final : public WorldSystem {
   // Catches owners destroyed or switched off after the Update hook, before they are deleted.
   void LateUpdate(World& world) override;
   void OnObjectDestroyed(GameObject& object) override;
+  // At once, so that switching the object back on before the next step does not revive them.
+  void OnObjectDeactivated(GameObject& object) override;
 
   // Routines started and not ended yet.
   int runningCount() const { return runningCount_; }

@@ -21,13 +21,15 @@ class Transform;
 
 // Runs a world's tweens. Tweens live in pooled slots that are reused, so a game that keeps
 // starting tweens allocates nothing once the pool has grown to its busiest moment. They advance
-// in the Update hook, after the behaviours' Update. Callbacks may create, kill, complete or
-// restart any tween, their own included; tweens created or restarted by a callback during the
-// update wait for the next frame.
+// in the Update hook, after the behaviours' Update and the per-frame routines. Callbacks may
+// create, kill, complete or restart any tween, their own included; tweens created or restarted
+// by a callback during the update wait for the next frame.
 class TweenSystem final : public WorldSystem {
  public:
   // The world's tween system; added on first use.
   static TweenSystem& Of(World& world);
+
+  SystemOrder order() const override { return SystemOrder::Tweens; }
 
   void Update(World& world) override;
 

@@ -68,6 +68,8 @@ class EventSystem : public WorldSystem {
 
   static EventSystem& Of(World& world);
 
+  SystemOrder order() const override { return SystemOrder::UiEvents; }
+
   void EarlyUpdate(World& world) override;
   void BeforeSceneUnload(World& world) override;
 

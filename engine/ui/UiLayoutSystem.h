@@ -19,6 +19,8 @@ class UiLayoutSystem : public WorldSystem {
  public:
   static UiLayoutSystem& Of(World& world);
 
+  SystemOrder order() const override { return SystemOrder::UiLayout; }
+
   void LateUpdate(World& world) override;
   // Moves the overlay canvas roots to the current screen; their rectangles are laid out with
   // the rest.

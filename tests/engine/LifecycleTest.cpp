@@ -40,6 +40,27 @@ TEST_F(LifecycleTest, CallbacksRunInFrameOrder) {
                                      "a:OnDisable", "a:OnDestroy"));
 }
 
+TEST_F(LifecycleTest, StartPrecedesTheFirstFixedUpdate) {
+  struct Spawner : engine::Behaviour {
+    Probe* spawned = nullptr;
+    void FixedUpdate() override {
+      if (spawned) return;
+      auto probe = std::make_unique<Probe>();
+      probe->label = "spawned";
+      GameObject* object = world().CreateGameObject("spawned");
+      spawned = static_cast<Probe*>(object->AddComponent(std::move(probe)));
+    }
+  };
+  world_->CreateGameObject("spawner")->AddComponent<Spawner>();
+  AddProbe(world_->CreateGameObject("a"), "a");
+  journal().clear();
+  Step(1, 0.04f);  // two fixed steps
+  EXPECT_THAT(journal(), ElementsAre("a:Start", "spawned:Awake", "spawned:OnEnable",
+                                     "a:FixedUpdate", "a:FixedUpdate", "spawned:Start", "a:Update",
+                                     "spawned:Update", "a:LateUpdate", "spawned:LateUpdate"))
+      << "one made in a fixed step starts after the fixed steps, with no FixedUpdate before";
+}
+
 TEST_F(LifecycleTest, InactiveObjectWakesWhenFirstActivated) {
   GameObject* parent = world_->CreateGameObject("parent");
   GameObject* child = world_->CreateGameObject("child", &parent->transform());
@@ -96,6 +117,58 @@ TEST_F(LifecycleTest, ObjectCreatedDuringUpdateStartsNextFrame) {
   Step(1, 0.0f);
   EXPECT_THAT(journal(), ElementsAre("late:Start", "late:Update", "late:LateUpdate"));
 }
+
+// A probe that destroys its object, or itself, in its Awake.
+class DestroysInAwake : public Probe {
+ public:
+  bool wholeObject = true;
+  void Awake() override {
+    Probe::Awake();
+    if (wholeObject) {
+      world().Destroy(&gameObject());
+    } else {
+      world().Destroy(this);
+    }
+  }
+};
+
+struct AwakeDestroyCase {
+  const char* name;
+  bool wholeObject;
+  std::vector<std::string> journal;
+};
+
+class DestroyedInAwakeTable : public LifecycleTest,
+                              public testing::WithParamInterface<AwakeDestroyCase> {};
+
+TEST_P(DestroyedInAwakeTable, GetsOnlyOnDestroyAfterAwake) {
+  const AwakeDestroyCase& c = GetParam();
+  GameObject* object = world_->CreateGameObject("o");
+  AddProbe(world_->CreateGameObject("child", &object->transform()), "child");
+  auto made = std::make_unique<DestroysInAwake>();
+  made->label = "self";
+  made->wholeObject = c.wholeObject;
+  object->AddComponent(std::move(made));
+  AddProbe(object, "sibling");
+  Step(1, 0.02f);
+  EXPECT_EQ(journal(), c.journal);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lifecycle, DestroyedInAwakeTable,
+    testing::Values(
+        // The child woke before its parent was doomed; it goes without starting.
+        AwakeDestroyCase{"Object", true,
+                         {"child:Awake", "child:OnEnable", "self:Awake", "sibling:Awake",
+                          "self:OnDestroy", "sibling:OnDestroy", "child:OnDisable",
+                          "child:OnDestroy"}},
+        AwakeDestroyCase{"Component", false,
+                         {"child:Awake", "child:OnEnable", "self:Awake", "sibling:Awake",
+                          "sibling:OnEnable", "child:Start", "sibling:Start",
+                          "child:FixedUpdate", "sibling:FixedUpdate", "child:Update",
+                          "sibling:Update", "child:LateUpdate", "sibling:LateUpdate",
+                          "self:OnDestroy"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LifecycleTest, RefReadsFalseOnceTargetIsDestroyed) {
   GameObject* object = world_->CreateGameObject("target");

@@ -520,6 +520,10 @@ enum class OwnerEnd {
   Deactivate,
   DeactivateParent,
   DeactivateInLateUpdate,
+  // Back on before the routines' next step.
+  SwitchOffAndOn,
+  SwitchParentOffAndOn,
+  SwitchOffAndOnInLateUpdate,
 };
 
 class RoutineOwnerTable : public RoutineFixture, public testing::WithParamInterface<OwnerEnd> {};
@@ -554,12 +558,22 @@ TEST_P(RoutineOwnerTable, OwnerGoingAwayDestroysTheFrameWithoutResuming) {
       case OwnerEnd::DeactivateParent:
         parent->SetActive(false);
         break;
+      case OwnerEnd::SwitchOffAndOn:
+      case OwnerEnd::SwitchOffAndOnInLateUpdate:
+        object->SetActive(false);
+        object->SetActive(true);
+        break;
+      case OwnerEnd::SwitchParentOffAndOn:
+        parent->SetActive(false);
+        parent->SetActive(true);
+        break;
     }
   };
   const OwnerEnd kind = GetParam();
   const bool inLateUpdate = kind == OwnerEnd::DestroyObjectInLateUpdate ||
                             kind == OwnerEnd::DestroyComponentInLateUpdate ||
-                            kind == OwnerEnd::DeactivateInLateUpdate;
+                            kind == OwnerEnd::DeactivateInLateUpdate ||
+                            kind == OwnerEnd::SwitchOffAndOnInLateUpdate;
   if (inLateUpdate) {
     // A sibling's LateUpdate: after this frame's routine steps, before the frame ends.
     Ticker* sibling = parent->AddComponent<Ticker>();
@@ -595,7 +609,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(OwnerEnd::DestroyObject, OwnerEnd::DestroyObjectInLateUpdate,
                     OwnerEnd::DestroyComponent, OwnerEnd::DestroyComponentInLateUpdate,
                     OwnerEnd::DestroyImmediate, OwnerEnd::Deactivate, OwnerEnd::DeactivateParent,
-                    OwnerEnd::DeactivateInLateUpdate));
+                    OwnerEnd::DeactivateInLateUpdate, OwnerEnd::SwitchOffAndOn,
+                    OwnerEnd::SwitchParentOffAndOn, OwnerEnd::SwitchOffAndOnInLateUpdate));
 
 TEST_F(RoutineTest, DisablingTheBehaviourKeepsItsRoutinesRunning) {
   Trace& trace = NewTrace();

@@ -2,16 +2,22 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <exception>
+#include <functional>
 #include <system_error>
 #include <utility>
 
@@ -23,6 +29,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view APP_FOLDER = "pianopath";
+// A write takes well under a second: a temporary file this old belongs to no running write,
+// even when its pid has been given to another process since.
+constexpr std::time_t STALE_TEMPORARY_SECONDS = 60 * 60;
 
 std::optional<fs::path>& ResolvedFolder() {
   static std::optional<fs::path> folder;
@@ -82,21 +91,21 @@ fs::path FolderOf(const fs::path& path) {
   return parent.empty() ? fs::path(".") : parent;
 }
 
-bool CreateParentFolders(const fs::path& path, std::string_view what) {
+// Empty, or why the folder of `path` cannot be made.
+std::string CreateParentFolders(const fs::path& path) {
   fs::path parent = path.parent_path();
   if (parent.empty()) {
-    return true;
+    return {};
   }
   std::error_code ec;
   if (fs::is_directory(parent, ec)) {
-    return true;
+    return {};
   }
   fs::create_directories(parent, ec);
   if (ec) {
-    WarnWrite(path, what, "cannot create folder " + parent.string() + ": " + ec.message());
-    return false;
+    return "cannot create folder " + parent.string() + ": " + ec.message();
   }
-  return true;
+  return {};
 }
 
 // Writes everything, riding out short writes and signals. Returns 0 or an errno value.
@@ -123,6 +132,216 @@ int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
     fd = ::open(path, flags, mode);
   } while (fd < 0 && errno == EINTR);
   return fd;
+}
+
+struct TestHooks {
+  int writesBeforeCrash = -1;
+  int completedWrites = 0;
+  std::function<std::uint64_t()> nameSource;
+};
+
+TestHooks& Hooks() {
+  static TestHooks hooks;
+  return hooks;
+}
+
+std::uint64_t Mix(std::uint64_t x) {
+  x ^= x >> 30;
+  x *= 0xbf58476d1ce4e5b9ull;
+  x ^= x >> 27;
+  x *= 0x94d049bb133111ebull;
+  return x ^ (x >> 31);
+}
+
+// Not the game's random generator: drawing from that would change a seeded run.
+std::uint64_t RandomToken() {
+  if (const auto& source = Hooks().nameSource) {
+    return source();
+  }
+  std::uint64_t value = 0;
+  if (::getrandom(&value, sizeof value, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof value)) {
+    return value;
+  }
+  // Without entropy (early boot, an old kernel) the clock and a counter still tell calls and
+  // processes apart; a collision is caught by O_EXCL anyway.
+  static std::atomic<std::uint64_t> calls{0};
+  auto now =
+      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  return Mix(now ^ (static_cast<std::uint64_t>(::getpid()) << 32) ^ Mix(calls.fetch_add(1) + 1));
+}
+
+// Temporary files are named ".<target>.tmp-<pid>-<16 hex digits>". The pid tells a later
+// clean-up whether the writer may still be running; the random part keeps a new process that
+// happens to get the pid of a crashed one from meeting its leftovers.
+std::string TemporaryPrefix(const fs::path& target) {
+  return "." + target.filename().string() + ".tmp-";
+}
+
+fs::path TemporaryPath(const fs::path& target) {
+  char token[17];
+  std::snprintf(token, sizeof token, "%016llx", static_cast<unsigned long long>(RandomToken()));
+  return target.parent_path() /
+         (TemporaryPrefix(target) + std::to_string(::getpid()) + "-" + token);
+}
+
+bool AllOf(std::string_view text, std::string_view allowed) {
+  return !text.empty() && text.find_first_not_of(allowed) == std::string_view::npos;
+}
+
+// The pid in one of our temporary names for the target, or nothing when the name is not one.
+// Names from older builds ("-<counter>" instead of the random part) match too.
+std::optional<pid_t> TemporaryFileOwner(std::string_view name, std::string_view prefix) {
+  if (!name.starts_with(prefix)) {
+    return std::nullopt;
+  }
+  std::string_view rest = name.substr(prefix.size());
+  std::size_t dash = rest.find('-');
+  if (dash == std::string_view::npos) {
+    return std::nullopt;
+  }
+  std::string_view pidText = rest.substr(0, dash);
+  std::string_view token = rest.substr(dash + 1);
+  if (pidText.size() > 9 || !AllOf(pidText, "0123456789") || token.size() > 32 ||
+      !AllOf(token, "0123456789abcdef")) {
+    return std::nullopt;
+  }
+  pid_t pid = static_cast<pid_t>(std::stol(std::string(pidText)));
+  if (pid <= 0) {
+    return std::nullopt;
+  }
+  return pid;
+}
+
+bool ProcessRuns(pid_t pid) {
+  return ::kill(pid, 0) == 0 || errno == EPERM;
+}
+
+// Fills the open temporary file; returns empty or the reason it failed.
+using Filler = std::function<std::string(int fd)>;
+
+// Writes a new version of `path` through a temporary file in the same folder (so the rename
+// stays on one file system): write, flush to disk, rename over the target, flush the folder.
+WriteResult ReplaceAtomically(const fs::path& path, const Filler& fill) {
+  WriteResult result;
+  fs::path temp;
+  int fd = -1;
+  auto fail = [&](std::string reason) {
+    if (fd >= 0) {
+      ::close(fd);
+    }
+    if (!temp.empty()) {
+      ::unlink(temp.c_str());
+    }
+    result.error = std::move(reason);
+    return result;
+  };
+
+  try {
+    if (path.filename().empty()) {
+      return fail("not a file name");
+    }
+    TestHooks& hooks = Hooks();
+    if (hooks.writesBeforeCrash == 0) {
+      return fail("the process is taken to have been killed (test)");
+    }
+    if (hooks.writesBeforeCrash > 0) {
+      --hooks.writesBeforeCrash;
+    }
+    if (std::string error = CreateParentFolders(path); !error.empty()) {
+      return fail(error);
+    }
+
+    constexpr int NAME_ATTEMPTS = 8;
+    for (int attempt = 1; fd < 0; ++attempt) {
+      fs::path candidate = TemporaryPath(path);
+      fd = OpenRetrying(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (fd >= 0) {
+        temp = std::move(candidate);
+        break;
+      }
+      // A file of that name is someone else's (or a crash's): never touch it, take another.
+      int error = errno;
+      if (error != EEXIST || attempt == NAME_ATTEMPTS) {
+        return fail(ErrnoText(error));
+      }
+    }
+    if (std::string error = fill(fd); !error.empty()) {
+      return fail(error);
+    }
+    if (::fsync(fd) != 0) {
+      return fail(ErrnoText(errno));
+    }
+    int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0) {
+      return fail(ErrnoText(errno));
+    }
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+      return fail(ErrnoText(errno));
+    }
+    temp.clear();
+    ++hooks.completedWrites;
+
+    // Without this the rename itself may not survive a power cut. The new content is already in
+    // place, so a failure here is reported but does not fail the write.
+    int folder = OpenRetrying(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0 || ::fsync(folder) != 0) {
+      int error = errno;
+      if (error != EINVAL) {
+        WarnWrite(path, "flush the folder of", ErrnoText(error));
+      }
+    }
+    if (folder >= 0) {
+      ::close(folder);
+    }
+    result.ok = true;
+    return result;
+  } catch (const std::exception& e) {
+    return fail(e.what());
+  }
+}
+
+bool Append(const fs::path& path, std::string_view bytes, bool wholeLines) {
+  constexpr std::string_view WHAT = "append to";
+  try {
+    if (std::string error = CreateParentFolders(path); !error.empty()) {
+      WarnWrite(path, WHAT, error);
+      return false;
+    }
+    constexpr int FLAGS = O_APPEND | O_CREAT | O_CLOEXEC;
+    int fd = OpenRetrying(path.c_str(), (wholeLines ? O_RDWR : O_WRONLY) | FLAGS, 0666);
+    bool readable = fd >= 0 && wholeLines;
+    if (fd < 0 && wholeLines && errno == EACCES) {
+      fd = OpenRetrying(path.c_str(), O_WRONLY | FLAGS, 0666);  // a file we may only add to
+    }
+    if (fd < 0) {
+      WarnWrite(path, WHAT, ErrnoText(errno));
+      return false;
+    }
+    std::string_view out = bytes;
+    std::string joined;
+    struct stat info {};
+    char last = '\n';
+    if (readable && ::fstat(fd, &info) == 0 && info.st_size > 0 &&
+        ::pread(fd, &last, 1, info.st_size - 1) == 1 && last != '\n') {
+      // One write for the break and the lines, so nothing can come between them.
+      joined.reserve(bytes.size() + 1);
+      joined.append(1, '\n').append(bytes);
+      out = joined;
+    }
+    int error = WriteAll(fd, out);
+    if (::close(fd) != 0 && error == 0) {
+      error = errno;
+    }
+    if (error != 0) {
+      WarnWrite(path, WHAT, ErrnoText(error));
+      return false;
+    }
+    return true;
+  } catch (const std::exception& e) {
+    WarnWrite(path, WHAT, e.what());
+    return false;
+  }
 }
 
 }  // namespace
@@ -223,100 +442,92 @@ ReadResult ReadWholeFile(const fs::path& path, std::size_t maxBytes) {
   return result;
 }
 
+WriteResult TryWriteWholeFile(const fs::path& path, std::string_view bytes) {
+  return ReplaceAtomically(path, [bytes](int fd) {
+    int error = WriteAll(fd, bytes);
+    return error == 0 ? std::string() : ErrnoText(error);
+  });
+}
+
 bool WriteWholeFile(const fs::path& path, std::string_view bytes) {
-  constexpr std::string_view WHAT = "write";
-  fs::path temp;
-  int fd = -1;
-  auto fail = [&](const std::string& reason) {
-    if (fd >= 0) {
-      ::close(fd);
-    }
-    if (!temp.empty()) {
-      ::unlink(temp.c_str());
-    }
-    WarnWrite(path, WHAT, reason);
-    return false;
-  };
+  WriteResult result = TryWriteWholeFile(path, bytes);
+  if (!result) {
+    WarnWrite(path, "write", result.error);
+  }
+  return result.ok;
+}
 
-  try {
-    if (path.filename().empty()) {
-      return fail("not a file name");
-    }
-    if (!CreateParentFolders(path, WHAT)) {
-      return false;
-    }
-
-    // The temporary file sits next to the target so the rename stays on one file system. The
-    // pid and counter keep two writers (or two processes) from sharing one.
-    static std::atomic<unsigned> counter{0};
-    std::string tempName = "." + path.filename().string() + ".tmp-" + std::to_string(::getpid()) +
-                           "-" + std::to_string(counter.fetch_add(1));
-    temp = path.parent_path() / tempName;
-
-    fd = OpenRetrying(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      int error = errno;
-      temp.clear();  // nothing was created, and the name may belong to someone else
-      return fail(ErrnoText(error));
-    }
-    if (int error = WriteAll(fd, bytes); error != 0) {
-      return fail(ErrnoText(error));
-    }
-    if (::fsync(fd) != 0) {
-      return fail(ErrnoText(errno));
-    }
-    int closed = ::close(fd);
-    fd = -1;
-    if (closed != 0) {
-      return fail(ErrnoText(errno));
-    }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-      return fail(ErrnoText(errno));
-    }
-    temp.clear();
-
-    // Without this the rename itself may not survive a power cut. The new content is already in
-    // place, so a failure here is reported but does not fail the write.
-    int folder = OpenRetrying(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0 || ::fsync(folder) != 0) {
-      int error = errno;
-      if (error != EINVAL) {
-        WarnWrite(path, "flush the folder of", ErrnoText(error));
+WriteResult CopyWholeFile(const fs::path& from, const fs::path& to) {
+  int source = OpenRetrying(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (source < 0) {
+    return {.ok = false, .error = "cannot open " + from.string() + ": " + ErrnoText(errno)};
+  }
+  struct stat info {};
+  if (::fstat(source, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(source);
+    return {.ok = false, .error = from.string() + " is not a regular file"};
+  }
+  WriteResult result = ReplaceAtomically(to, [source](int fd) {
+    char buffer[64 * 1024];
+    for (;;) {
+      ssize_t got = ::read(source, buffer, sizeof buffer);
+      if (got < 0) {
+        if (errno == EINTR) {
+          continue;
+        }
+        return ErrnoText(errno);
+      }
+      if (got == 0) {
+        return std::string();
+      }
+      if (int error = WriteAll(fd, std::string_view(buffer, static_cast<std::size_t>(got)));
+          error != 0) {
+        return ErrnoText(error);
       }
     }
-    if (folder >= 0) {
-      ::close(folder);
+  });
+  ::close(source);
+  return result;
+}
+
+int RemoveStaleTemporaryFiles(const fs::path& target) {
+  int removed = 0;
+  try {
+    const std::string prefix = TemporaryPrefix(target);
+    const std::time_t now = std::time(nullptr);
+    std::error_code ec;
+    for (fs::directory_iterator it(FolderOf(target), ec), end; !ec && it != end; it.increment(ec)) {
+      const fs::path& candidate = it->path();
+      std::optional<pid_t> owner = TemporaryFileOwner(candidate.filename().string(), prefix);
+      struct stat info {};
+      if (!owner || ::lstat(candidate.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        continue;
+      }
+      // Our own pid cannot be a write of ours in progress (writes finish before they return),
+      // so it is a crashed process that had the same id.
+      bool stale = *owner == ::getpid() || !ProcessRuns(*owner) ||
+                   now - info.st_mtime > STALE_TEMPORARY_SECONDS;
+      if (!stale) {
+        continue;
+      }
+      if (::unlink(candidate.c_str()) == 0) {
+        ++removed;
+      } else if (errno != ENOENT) {
+        WarnWrite(candidate, "remove the leftover", ErrnoText(errno));
+      }
     }
-    return true;
   } catch (const std::exception& e) {
-    return fail(e.what());
+    WarnWrite(target, "clean up after", e.what());
   }
+  return removed;
 }
 
 bool AppendToFile(const fs::path& path, std::string_view bytes) {
-  constexpr std::string_view WHAT = "append to";
-  try {
-    if (!CreateParentFolders(path, WHAT)) {
-      return false;
-    }
-    int fd = OpenRetrying(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      WarnWrite(path, WHAT, ErrnoText(errno));
-      return false;
-    }
-    int error = WriteAll(fd, bytes);
-    if (::close(fd) != 0 && error == 0) {
-      error = errno;
-    }
-    if (error != 0) {
-      WarnWrite(path, WHAT, ErrnoText(error));
-      return false;
-    }
-    return true;
-  } catch (const std::exception& e) {
-    WarnWrite(path, WHAT, e.what());
-    return false;
-  }
+  return Append(path, bytes, false);
+}
+
+bool AppendLinesToFile(const fs::path& path, std::string_view lines) {
+  return Append(path, lines, true);
 }
 
 bool DeleteFile(const fs::path& path) {
@@ -339,6 +550,18 @@ bool DeleteFile(const fs::path& path) {
     WarnWrite(path, "delete", e.what());
     return false;
   }
+}
+
+void SimulateCrashAfterWritesForTests(int writes) {
+  Hooks().writesBeforeCrash = writes < 0 ? -1 : writes;
+}
+
+int CompletedWritesForTests() {
+  return Hooks().completedWrites;
+}
+
+void SetTemporaryNameSourceForTests(std::function<std::uint64_t()> source) {
+  Hooks().nameSource = std::move(source);
 }
 
 }  // namespace engine::Storage

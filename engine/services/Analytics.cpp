@@ -100,12 +100,13 @@ void AnalyticsClient::SendNow() {
   }
 
   // One append for the whole batch keeps lines from two sends (or processes) from interleaving.
+  // Appending as lines keeps a line torn by an earlier failure from swallowing the first event.
   // Storage logs the warning when it fails; the events are dropped either way.
   std::filesystem::path file =
       outputFile_.empty() ? Storage::DataPath("analytics.jsonl") : outputFile_;
   std::size_t count = buffer_.size();
   buffer_.clear();
-  if (Storage::AppendToFile(file, lines)) {
+  if (Storage::AppendLinesToFile(file, lines)) {
     sentCount_ += count;
   }
 }

@@ -5,6 +5,7 @@
 
 #include "engine/core/FieldVisitor.h"
 #include "engine/core/World.h"
+#include "engine/math/Saturating.h"
 #include "engine/platform/Log.h"
 #include "engine/services/Haptics.h"
 #include "game/level/LevelLogic.h"
@@ -62,8 +63,30 @@ std::shared_ptr<PlayerSavesData> GameManager::GetPlayerSaves(SavesDebug* debug) 
 }
 
 void GameManager::SavePlayer() {
+  if (bookingFinish_) {
+    saveHeld_ = true;
+    return;
+  }
   if (playerSavesData) SaveSystem::SavePlayer(*playerSavesData);
 }
+
+// A finish is booked with one write. The finish screen books the currency and saves before the
+// counters and the next level change; written at once, a crash between that write and the next
+// would leave a file with the reward but not the win, and the replayed level would pay it again.
+// So saves asked for while the booking runs are held and written once, at its end.
+class GameManager::BookingSaves {
+ public:
+  BookingSaves() { bookingFinish_ = true; }
+  ~BookingSaves() {
+    bookingFinish_ = false;
+    if (saveHeld_) {
+      saveHeld_ = false;
+      SavePlayer();
+    }
+  }
+  BookingSaves(const BookingSaves&) = delete;
+  BookingSaves& operator=(const BookingSaves&) = delete;
+};
 
 void GameManager::InitializeOtherSettings() {
   playerSavesData = GetPlayerSaves(savesDebug.get());
@@ -81,13 +104,13 @@ void GameManager::InitializeParticlePoolSystem() {
 
 void GameManager::InitializeLevel() {
   PlayerSavesData& saves = *playerSavesData;
-  saves.Started_Levels_Count += 1;
+  saves.Started_Levels_Count = engine::SaturatingAdd(saves.Started_Levels_Count, 1);
 
   currentLevelProperties_ = LoadedLevelProperties{};
   LoadedLevelProperties& level = currentLevelProperties_;
   level.Start_Scene_Time = world().time.time;
-  level.Current_Level_Number = saves.Completed_Standard_Levels_Count + 1;
-  level.Next_Level_Number = saves.Completed_Standard_Levels_Count + 2;
+  level.Current_Level_Number = engine::SaturatingAdd(saves.Completed_Standard_Levels_Count, 1);
+  level.Next_Level_Number = engine::SaturatingAdd(saves.Completed_Standard_Levels_Count, 2);
 
   GameplaySettings* settings = gameplaySettings.get();
   if (!settings) {
@@ -216,6 +239,7 @@ void GameManager::PlayerFinishedLevel(bool win, bool showFinishUI) {
   level.Game_Session_Duration = world().time.time - level.Start_Scene_Time;
 
   PlayerSavesData& saves = *playerSavesData;
+  BookingSaves oneWrite;
   if (AnalyticsManager* analytics = AnalyticsManager::Instance.get()) {
     analytics->OnLevelFinish(level.Current_Level_Number, level.Name, saves.Started_Levels_Count,
                              level.Randomly_Selected, win, level.Game_Session_Duration);
@@ -225,28 +249,32 @@ void GameManager::PlayerFinishedLevel(bool win, bool showFinishUI) {
   }
 
   if (level.Type == LevelType::Bonus) {
-    saves.Completed_Bonus_Levels_Count += 1;
+    saves.Completed_Bonus_Levels_Count =
+        engine::SaturatingAdd(saves.Completed_Bonus_Levels_Count, 1);
     saves.Standard_Levels_Completed_After_Bonus = 0;
     CreateKonfetiFX();
   } else if (win) {
-    saves.Completed_Standard_Levels_Count += 1;
-    saves.Standard_Levels_Completed_After_Bonus += 1;
+    saves.Completed_Standard_Levels_Count =
+        engine::SaturatingAdd(saves.Completed_Standard_Levels_Count, 1);
+    saves.Standard_Levels_Completed_After_Bonus =
+        engine::SaturatingAdd(saves.Standard_Levels_Completed_After_Bonus, 1);
     saves.Previous_Color_Preset_Index = saves.Current_Color_Preset_Index;
     saves.Color_Preset_Selected = false;
     saves.Previous_Standard_Level_Name = level.Name;
     GameplaySettings* settings = gameplaySettings.get();
     int mainCount = settings ? static_cast<int>(settings->GetMainLevelsList().size()) : 0;
     // Once the main list is exhausted the game stays on the random list for good.
-    if (saves.Get_Level_From_Random_List || saves.Current_Level_Index + 1 >= mainCount) {
+    const int nextIndex = engine::SaturatingAdd(saves.Current_Level_Index, 1);
+    if (saves.Get_Level_From_Random_List || nextIndex >= mainCount) {
       saves.Current_Level_Index = GetRandomLevelIndex();
       saves.Get_Level_From_Random_List = true;
     } else {
-      saves.Current_Level_Index += 1;
+      saves.Current_Level_Index = nextIndex;
       saves.Get_Level_From_Random_List = false;
     }
     CreateKonfetiFX();
   } else {
-    saves.Failed_Levels_Count += 1;
+    saves.Failed_Levels_Count = engine::SaturatingAdd(saves.Failed_Levels_Count, 1);
   }
   SavePlayer();
 }

@@ -60,6 +60,7 @@ class GameManager : public engine::Behaviour {
   // Books the end of the level, once: reports it, shows the finish screen, updates the progress
   // and the next level, and saves.
   void PlayerFinishedLevel(bool win, bool showFinishUI);
+  // Writes the live record; while a finish is being booked the write is held until its end.
   static void SavePlayer();
   // The record in the save file, or a new one; the saves debug asset, when given, shows it.
   static std::shared_ptr<PlayerSavesData> GetPlayerSaves(SavesDebug* savesDebug);
@@ -83,6 +84,10 @@ class GameManager : public engine::Behaviour {
   void SetSceneColors(bool bonusLevel, bool randomLevel, bool random, int colorSchemeIndex);
   int GetRandomLevelIndex();
   void CreateKonfetiFX();
+
+  class BookingSaves;
+  static inline bool bookingFinish_ = false;
+  static inline bool saveHeld_ = false;
 
   engine::Ref<engine::Camera> mainCamera_;
   LoadedLevelProperties currentLevelProperties_;

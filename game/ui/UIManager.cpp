@@ -2,6 +2,7 @@
 
 #include "engine/core/FieldVisitor.h"
 #include "engine/core/World.h"
+#include "engine/math/Saturating.h"
 #include "engine/text/StringBuilder.h"
 #include "game/level/LevelLogic.h"
 #include "game/progression/GameManager.h"
@@ -78,7 +79,9 @@ void UIManager::GameplayStartUI() {
 void UIManager::ShowFinishScreen() {
   if (UI_GameplayScreen* gameplay = ui_GameplayScreen.get()) gameplay->HideScreen();
   if (UI_FinishScreen* finish = ui_FinishScreen.get()) finish->ShowScreen();
-  if (GameManager::playerSavesData) GameManager::playerSavesData->Currency_Amount += earnedCurrency;
+  if (PlayerSavesData* saves = GameManager::playerSavesData.get()) {
+    saves->Currency_Amount = engine::SaturatingAdd(saves->Currency_Amount, earnedCurrency);
+  }
   GameManager::SavePlayer();
 }
 

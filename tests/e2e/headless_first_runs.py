@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Runs the built game headless on a fresh data folder, as a player's first two starts would,
-and checks what it leaves behind: the save file, byte for byte, and the analytics lines."""
+and checks what it leaves behind: the save file, byte for byte, the analytics lines, the copy
+of a damaged save and the clean-up after a crashed one."""
 
 import json
 import subprocess
@@ -50,6 +51,13 @@ with tempfile.TemporaryDirectory() as tmp:
           [("level_number", 1), ("level_name", "Level 01"), ("level_count", 1), ("level_random", 0)],
           f"level_start parameters: {event['parameters']}")
 
+    # A crash left a temporary save behind, and a full disk tore the last analytics line.
+    stale = data / ".savesData.json.tmp-999999999-00000000deadbeef"
+    stale.write_text("half a save")
+    (data / "notes.txt").write_text("not ours")
+    with open(data / "analytics.jsonl", "a", encoding="utf-8") as torn:
+        torn.write('{"event":"level_fin')
+
     second = run(data)
     check(second.returncode == 0, f"second run exited {second.returncode}")
     check("SAVE" not in second.stderr, f"second run warned: {second.stderr!r}")
@@ -57,15 +65,31 @@ with tempfile.TemporaryDirectory() as tmp:
     check(json.loads(saved)["Started_Levels_Count"] == 2, f"second save file: {saved}")
     check(saved == expected.replace('"Started_Levels_Count":1', '"Started_Levels_Count":2'),
           "the second run keeps the level and the colour preset")
+    check(not stale.exists(), "the temporary file of the crashed save is removed at start-up")
+    check((data / "notes.txt").read_text() == "not ours", "other files are left alone")
     lines = (data / "analytics.jsonl").read_text(encoding="utf-8").splitlines()
-    check(len(lines) == 2 and json.loads(lines[1])["parameters"]["level_count"] == 2, f"analytics: {lines}")
+    check(len(lines) == 3 and lines[1] == '{"event":"level_fin', f"the torn line stays apart: {lines}")
+    check(json.loads(lines[-1])["parameters"]["level_count"] == 2, f"analytics: {lines}")
 
     # A damaged save file: the game warns, starts from a new record and writes it back.
-    (data / "savesData.json").write_bytes(b"\xff\xfe not json at all" * 1000)
+    damaged_bytes = b"\xff\xfe not json at all" * 1000
+    (data / "savesData.json").write_bytes(damaged_bytes)
     damaged = run(data)
     check(damaged.returncode == 0, f"damaged save: exit {damaged.returncode}")
-    check("SAVE TYPE IS OUT OF DATE!" in damaged.stderr, f"damaged save stderr: {damaged.stderr!r}")
+    warnings = [l for l in damaged.stderr.splitlines() if l.startswith("warning:")]
+    check(warnings[:1] == ["warning: SAVE TYPE IS OUT OF DATE!"], f"damaged save stderr: {damaged.stderr!r}")
+    check(len(warnings) > 1 and "savesData.json.bad" in warnings[1], f"where the bad file went: {warnings}")
+    check((data / "savesData.json.bad").read_bytes() == damaged_bytes, "the damaged file is kept aside")
     check((data / "savesData.json").read_text(encoding="utf-8") == expected, "a new record replaces the damaged one")
+
+    # One wrongly typed field: the warning names it.
+    (data / "savesData.json").write_text(expected.replace('"AudioOn":true', '"AudioOn":1'))
+    mistyped = run(data)
+    check(mistyped.returncode == 0, f"mistyped field: exit {mistyped.returncode}")
+    warnings = [l for l in mistyped.stderr.splitlines() if l.startswith("warning:")]
+    check(warnings[:1] == ["warning: SAVE TYPE IS OUT OF DATE!"] and '"AudioOn"' in "".join(warnings[1:2]),
+          f"mistyped field stderr: {mistyped.stderr!r}")
+    check('"AudioOn":1' in (data / "savesData.json.bad").read_text(), "the older .bad copy is replaced")
 
     # A data folder that cannot hold files: play goes on, with a warning.
     blocker = Path(tmp) / "blocker"

@@ -232,6 +232,22 @@ TEST_F(AnalyticsClientTest, SendingAgainAppends) {
   EXPECT_EQ(client_.SentCount(), 2u);
 }
 
+TEST_F(AnalyticsClientTest, ALineTornByAnEarlierRunStaysApartFromTheNextEvent) {
+  // A full disk cut the last line of an earlier run short.
+  std::ofstream(output_) << "{\"event\":\"level_start\"}\n{\"event\":\"level_fin";
+  client_.ReportEvent("level_start", AnalyticsParameters{});
+  client_.SendNow();
+  client_.ReportEvent("level_finish", AnalyticsParameters{});
+  client_.SendNow();
+
+  EXPECT_EQ(Lines(output_), (std::vector<std::string>{
+                                "{\"event\":\"level_start\"}",
+                                "{\"event\":\"level_fin",
+                                "{\"event\":\"level_start\",\"time\":0,\"parameters\":{}}",
+                                "{\"event\":\"level_finish\",\"time\":0,\"parameters\":{}}",
+                            }));
+}
+
 TEST_F(AnalyticsClientTest, EventKeepsTheTimeAndParametersItWasReportedWith) {
   double now = 2.5;
   client_.SetClock([&] { return now; });

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -128,7 +130,118 @@ TEST_F(StorageTest, FailedWriteKeepsWhatWasThereAndCleansUp) {
     EXPECT_NE(warning.find(c.reason), std::string::npos) << warning;
     EXPECT_EQ(NamesIn(dir_.Path()), (std::vector<std::string>{"blocker", "target-is-folder"}));
     EXPECT_EQ(NamesIn(dir_ / "target-is-folder"), std::vector<std::string>{"inside.txt"});
+
+    log_.Clear();
+    Storage::WriteResult quiet = Storage::TryWriteWholeFile(c.target, "new content");
+    EXPECT_FALSE(quiet.ok);
+    EXPECT_NE(quiet.error.find(c.reason), std::string::npos) << quiet.error;
+    EXPECT_EQ(log_.Entries().size(), 0u) << "the quiet write leaves the telling to its caller";
   }
+}
+
+// The name a write of `target` by this process would use for the random part `token`.
+fs::path TemporaryName(const fs::path& target, const char* token) {
+  return target.parent_path() /
+         ("." + target.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" + token);
+}
+
+TEST_F(StorageTest, TemporaryNameTakenByAnotherFileIsNeverReused) {
+  fs::path file = dir_ / "save.json";
+  fs::path taken = TemporaryName(file, "0000000000000001");
+  WriteText(taken, "left by a crashed process that had our pid");
+  std::vector<std::uint64_t> tokens = {1, 1, 2};
+  std::size_t next = 0;
+  Storage::SetTemporaryNameSourceForTests(
+      [&] { return tokens[std::min(next++, tokens.size() - 1)]; });
+
+  EXPECT_TRUE(Storage::WriteWholeFile(file, "saved"));
+  EXPECT_EQ(ReadText(file), "saved");
+  EXPECT_EQ(ReadText(taken), "left by a crashed process that had our pid");
+  EXPECT_EQ(NamesIn(dir_.Path()),
+            (std::vector<std::string>{taken.filename().string(), "save.json"}));
+
+  // A name that stays taken gives up after a few tries instead of looping.
+  tokens = {1};
+  next = 0;
+  EXPECT_FALSE(Storage::WriteWholeFile(file, "lost"));
+  EXPECT_EQ(ReadText(file), "saved");
+  EXPECT_TRUE(log_.Contains(std::strerror(EEXIST)));
+  Storage::SetTemporaryNameSourceForTests(nullptr);
+}
+
+TEST_F(StorageTest, StaleTemporaryFilesOfTheTargetAreRemovedAndNothingElse) {
+  // 999999999 is above any pid the kernel hands out; pid 1 is always there.
+  const std::string dead = "999999999";
+  const std::string self = std::to_string(::getpid());
+  const std::string alive = "1";
+  struct Case {
+    std::string name;
+    bool removed;
+    bool old = false;
+  };
+  const Case cases[] = {
+      {".save.json.tmp-" + dead + "-00ff00ff00ff00ff", true},
+      {".save.json.tmp-" + self + "-0123456789abcdef", true},    // an earlier process, same pid
+      {".save.json.tmp-" + dead + "-7", true},                   // the older counter form
+      {".save.json.tmp-" + alive + "-0123456789abcdef", false},  // a write that may be running
+      {".save.json.tmp-" + alive + "-fedcba9876543210", true, true},  // no write lasts hours
+      {".other.json.tmp-" + dead + "-0123456789abcdef", false},       // another file's
+      {".save.json.tmp-" + dead, false},
+      {".save.json.tmp-x" + dead + "-0123456789abcdef", false},
+      {".save.json.tmp-" + dead + "-NOTHEX", false},
+      {".save.json.tmp-0-0123456789abcdef", false},
+      {"save.json.tmp-" + dead + "-0123456789abcdef", false},
+      {"save.json", false},
+      {"save.json.bad", false},
+  };
+  for (const Case& c : cases) {
+    WriteText(dir_ / c.name, "x");
+    if (c.old) {
+      fs::last_write_time(dir_ / c.name, fs::file_time_type::clock::now() - std::chrono::hours(2));
+    }
+  }
+  fs::create_directory(dir_ / (".save.json.tmp-" + dead + "-aaaaaaaaaaaaaaaa"));  // not a file
+
+  int expected = 0;
+  for (const Case& c : cases) expected += c.removed ? 1 : 0;
+  EXPECT_EQ(Storage::RemoveStaleTemporaryFiles(dir_ / "save.json"), expected);
+  for (const Case& c : cases) {
+    EXPECT_EQ(fs::exists(dir_ / c.name), !c.removed) << c.name;
+  }
+  EXPECT_TRUE(fs::is_directory(dir_ / (".save.json.tmp-" + dead + "-aaaaaaaaaaaaaaaa")));
+  EXPECT_EQ(Storage::RemoveStaleTemporaryFiles(dir_ / "missing" / "save.json"), 0);
+  EXPECT_EQ(log_.Entries().size(), 0u);
+}
+
+TEST_F(StorageTest, CopyReplacesTheTargetWithTheWholeSource) {
+  std::string big(300000, '\0');
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7);
+  WriteText(dir_ / "source", big);
+  WriteText(dir_ / "copy", "an older copy");
+  Storage::WriteResult copied = Storage::CopyWholeFile(dir_ / "source", dir_ / "copy");
+  ASSERT_TRUE(copied.ok) << copied.error;
+  EXPECT_EQ(ReadText(dir_ / "copy"), big);
+  EXPECT_EQ(NamesIn(dir_.Path()), (std::vector<std::string>{"copy", "source"}));
+
+  Storage::WriteResult missing = Storage::CopyWholeFile(dir_ / "nothing", dir_ / "copy");
+  EXPECT_FALSE(missing.ok);
+  EXPECT_NE(missing.error.find(std::strerror(ENOENT)), std::string::npos) << missing.error;
+  EXPECT_EQ(ReadText(dir_ / "copy"), big);
+  EXPECT_EQ(log_.Entries().size(), 0u);
+}
+
+TEST_F(StorageTest, SimulatedCrashStopsEveryLaterWriteAndTouchesNothing) {
+  fs::path file = dir_ / "save.json";
+  int before = Storage::CompletedWritesForTests();
+  Storage::SimulateCrashAfterWritesForTests(1);
+  EXPECT_TRUE(Storage::WriteWholeFile(file, "first"));
+  EXPECT_FALSE(Storage::WriteWholeFile(file, "second"));
+  EXPECT_FALSE(Storage::CopyWholeFile(file, dir_ / "copy").ok);
+  Storage::SimulateCrashAfterWritesForTests(-1);
+  EXPECT_EQ(ReadText(file), "first");
+  EXPECT_EQ(NamesIn(dir_.Path()), std::vector<std::string>{"save.json"});
+  EXPECT_EQ(Storage::CompletedWritesForTests() - before, 1);
+  EXPECT_TRUE(Storage::WriteWholeFile(file, "after"));
 }
 
 TEST_F(StorageTest, FailedWriteInAReadOnlyFolderKeepsTheOldFile) {
@@ -197,6 +310,34 @@ TEST_F(StorageTest, AppendAddsToTheEndAndCreatesFolders) {
   ASSERT_TRUE(Storage::AppendToFile(file, "one\n"));
   ASSERT_TRUE(Storage::AppendToFile(file, "two\n"));
   EXPECT_EQ(ReadText(file), "one\ntwo\n");
+}
+
+TEST_F(StorageTest, AppendedLinesNeverJoinATornLastLine) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> before;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"no file", std::nullopt, "new\n"},     {"empty file", "", "new\n"},
+      {"whole lines", "old\n", "old\nnew\n"}, {"torn line", "old\n{\"eve", "old\n{\"eve\nnew\n"},
+      {"blank line", "\n", "\nnew\n"},
+  };
+  fs::path file = dir_ / "events.jsonl";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(file);
+    if (c.before) WriteText(file, *c.before);
+    ASSERT_TRUE(Storage::AppendLinesToFile(file, "new\n"));
+    EXPECT_EQ(ReadText(file), c.after);
+  }
+  if (::geteuid() != 0) {
+    fs::permissions(file, fs::perms::owner_write);  // may be added to, not read
+    EXPECT_TRUE(Storage::AppendLinesToFile(file, "more\n"));
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(ReadText(file), "\nnew\nmore\n");
+  }
+  EXPECT_EQ(log_.Entries().size(), 0u);
 }
 
 TEST_F(StorageTest, FailedAppendWarnsWithThePath) {

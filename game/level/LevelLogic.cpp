@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <string>
 #include <limits>
+#include <string>
 
 #include "engine/core/FieldVisitor.h"
 #include "engine/core/GameObject.h"
 #include "engine/math/Mathf.h"
+#include "engine/math/Saturating.h"
 #include "engine/platform/Log.h"
 #include "engine/tween/Tweens.h"
 #include "game/level/Player.h"
@@ -50,11 +51,7 @@ void LevelLogic::RejectImpossibleValues() {
   }
 }
 
-void LevelLogic::AddScore(int points) {
-  long long sum = static_cast<long long>(scores) + points;
-  scores = static_cast<int>(
-      std::clamp<long long>(sum, 0, std::numeric_limits<int>::max()));
-}
+void LevelLogic::AddScore(int points) { scores = std::max(0, engine::SaturatingAdd(scores, points)); }
 
 float LevelLogic::PlayProgress() const {
   const Player* player = mainPlayer_.get();

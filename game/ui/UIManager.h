@@ -7,6 +7,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/math/Saturating.h"
 #include "engine/math/Vector2.h"
 #include "game/ui/UI_DebugMenu.h"
 
@@ -45,7 +46,7 @@ class UIManager : public engine::Behaviour {
   bool GetCurrencyAmountText(std::string& text) const;
   void UpdateCurrencyAmountText();
   bool PlayerEarnedSomeCurrency(std::string& earnedCurrencyText, int& _earnedCurrency) const;
-  void AddEarnedCurrency(int amount) { earnedCurrency += amount; }
+  void AddEarnedCurrency(int amount) { earnedCurrency = engine::SaturatingAdd(earnedCurrency, amount); }
   CurrencyType GetCurrencyType() const { return currencyType; }
   UI_DebugMenu* GetDebugMenu() const { return ui_DebugMenu.get(); }
   void ShowHand(engine::Vector2 mousePos);

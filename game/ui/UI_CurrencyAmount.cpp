@@ -1,10 +1,8 @@
 #include "game/ui/UI_CurrencyAmount.h"
 
-#include <algorithm>
-#include <limits>
-
 #include "engine/core/FieldVisitor.h"
 #include "engine/core/World.h"
+#include "engine/math/Saturating.h"
 #include "engine/text/StringBuilder.h"
 #include "engine/ui/TextLabel.h"
 #include "game/level/LevelLogic.h"
@@ -39,9 +37,7 @@ void SetScore::Update() {
   if (!level || !label) return;
   int bonus = level->bonusValue;
   // Multiplied as integers, and held at the largest an int holds rather than wrapping.
-  long long product = static_cast<long long>(level->scores) * bonus;
-  CountTowards(static_cast<float>(std::clamp<long long>(product, std::numeric_limits<int>::min(),
-                                                        std::numeric_limits<int>::max())),
+  CountTowards(static_cast<float>(engine::SaturatingMul(level->scores, bonus)),
                addSpeed * world().time.deltaTime * static_cast<float>(bonus));
   engine::StringBuilder& builder = engine::StringBuilder::Shared();
   builder.Clear().Append("Scores: ").AppendZeroPadded(displayedValue, 5);

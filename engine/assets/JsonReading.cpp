@@ -18,6 +18,28 @@ void LoadContext::Error(const std::string& jsonPath, std::string message) {
   db.Report(AssetError{file, jsonPath.empty() ? "/" : jsonPath, std::move(message)});
 }
 
+bool JsonNestingWithin(std::string_view text, int limit) {
+  int depth = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        inString = false;
+      }
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '{' || c == '[') {
+      if (++depth > limit) return false;
+    } else if (c == '}' || c == ']') {
+      --depth;
+    }
+  }
+  return true;
+}
+
 std::string DescribeJson(const Json& value) {
   std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
   if (text.size() > 48) text = text.substr(0, 45) + "...";

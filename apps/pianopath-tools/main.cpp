@@ -5,12 +5,15 @@
 //   pianopath-tools level generate --bonus --name "Bonus 03" --seed 4 --notes 26 -o levels/bonus_03.prefab.json
 //   pianopath-tools level validate assets/levels/*.prefab.json
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
-#include <fstream>
-#include <iostream>
+#include <limits>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <CLI/CLI.hpp>
@@ -31,6 +34,47 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path DefaultAssetsFolder() { return PIANOPATH_DEFAULT_ASSETS; }
+
+// Every number a designer types goes through this rather than CLI::Range, which lets "nan"
+// through (no comparison with it is true) and would write a level of nulls.
+template <class T>
+CLI::Validator Within(T min, T max) {
+  std::ostringstream shown;
+  shown << min << " to " << max;
+  const std::string bounds = shown.str();
+  const std::string kind = std::is_integral_v<T> ? "a whole number" : "a number";
+  return CLI::Validator(
+      [=](std::string& text) -> std::string {
+        T value{};
+        if (!CLI::detail::lexical_cast(text, value) || !std::isfinite(static_cast<double>(value)) ||
+            value < min || value > max) {
+          return "expected " + kind + " from " + bounds + ", got \"" + text + "\"";
+        }
+        return {};
+      },
+      "in [" + bounds + "]");
+}
+
+// The name goes into the level file, which is UTF-8 JSON, and onto one line of the level list.
+CLI::Validator LevelName() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        if (text.empty()) return "expected a name, got an empty text";
+        for (char c : text) {
+          if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+            return "expected one line of text, got a control character";
+          }
+        }
+        // The writer's own strict check, asked before anything is generated.
+        try {
+          (void)nlohmann::ordered_json(text).dump();
+        } catch (const nlohmann::ordered_json::type_error&) {
+          return "expected UTF-8 text, got bytes that are not";
+        }
+        return {};
+      },
+      "");
+}
 
 bool WriteJson(const fs::path& file, const nlohmann::ordered_json& json) {
   std::error_code error;
@@ -74,11 +118,12 @@ engine::Prefab* LoadLevel(engine::AssetDatabase& db, const fs::path& assets, con
     return db.Load<engine::Prefab>(shownAs);
   }
   shownAs = file.string();
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return nullptr;
-  std::stringstream text;
-  text << in.rdbuf();
-  return dynamic_cast<engine::Prefab*>(db.LoadFromText("external/" + file.filename().string(), text.str()));
+  engine::Storage::ReadResult read = engine::Storage::ReadWholeFile(file);
+  if (!read.bytes) {
+    shownAs += " (" + read.error + ")";
+    return nullptr;
+  }
+  return dynamic_cast<engine::Prefab*>(db.LoadFromText("external/" + file.filename().string(), *read.bytes));
 }
 
 int Validate(const fs::path& assets, const std::vector<std::string>& files) {
@@ -98,7 +143,9 @@ int Validate(const fs::path& assets, const std::vector<std::string>& files) {
   // The settings bring in every shipped level and template: their problems come first, each
   // under its own file.
   auto reportLoadErrors = [&] {
-    for (const engine::AssetError& error : db.errors()) report(error.file, error.jsonPath + ": " + error.message);
+    for (const engine::AssetError& error : db.errors()) {
+      report(error.file, error.jsonPath.empty() ? error.message : error.jsonPath + ": " + error.message);
+    }
     db.ClearErrors();
   };
   reportLoadErrors();
@@ -117,9 +164,7 @@ int Validate(const fs::path& assets, const std::vector<std::string>& files) {
   return problems == 0 ? 0 : 1;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   CLI::App cli{"Pianopath's tools for level designers."};
   cli.require_subcommand(1);
   std::string assetsDir = DefaultAssetsFolder().string();
@@ -136,21 +181,22 @@ int main(int argc, char** argv) {
   generate->add_flag("--shipped", shipped, "regenerate every shipped level under <assets>/levels");
   generate->add_flag("--bonus", bonus, "a bonus level (keyboard and melody) instead of a path");
   generate->add_option("-o,--out", output, "the template file to write");
-  generate->add_option("--name", recipe.name, "the level's name");
-  generate->add_option("--seed", recipe.seed, "seed of every random choice");
-  generate->add_option("--keys", recipe.keys, "keys before the bonus run (150 to 400 suit a level)")->check(CLI::Range(10, 2000));
-  generate->add_option("--spacing", recipe.keySpacing, "world units between keys")->check(CLI::Range(0.5, 3.0));
-  generate->add_option("--curviness", recipe.curviness, "0 = straight, 1 = winding")->check(CLI::Range(0.0, 1.5));
-  generate->add_option("--slope", recipe.slope, "largest rise or fall between anchors")->check(CLI::Range(0.0, 5.0));
-  generate->add_option("--black-density", recipe.blackDensity, "share of black keys")->check(CLI::Range(0.0, 0.5));
-  generate->add_option("--stars", recipe.stars, "stars")->check(CLI::Range(0, 50));
-  generate->add_option("--obstacles", recipe.obstacles, "spinning obstacles")->check(CLI::Range(0, 50));
-  generate->add_option("--drains", recipe.drains, "energy drains")->check(CLI::Range(0, 50));
-  generate->add_option("--resets", recipe.resets, "multiplier-reset keys")->check(CLI::Range(0, 50));
-  generate->add_option("--bonus-length", recipe.bonusLength, "keys of the bonus run")->check(CLI::Range(1, 100));
-  generate->add_option("--colour", recipe.colorSchemeIndex, "colour preset index")->check(CLI::Range(0, 99));
+  generate->add_option("--name", recipe.name, "the level's name")->check(LevelName());
+  generate->add_option("--seed", recipe.seed, "seed of every random choice")
+      ->check(Within<std::uint32_t>(0, std::numeric_limits<std::uint32_t>::max()));
+  generate->add_option("--keys", recipe.keys, "keys before the bonus run (150 to 400 suit a level)")->check(Within(10, 2000));
+  generate->add_option("--spacing", recipe.keySpacing, "world units between keys")->check(Within(0.5f, 3.0f));
+  generate->add_option("--curviness", recipe.curviness, "0 = straight, 1 = winding")->check(Within(0.0f, 1.5f));
+  generate->add_option("--slope", recipe.slope, "largest rise or fall between anchors")->check(Within(0.0f, 5.0f));
+  generate->add_option("--black-density", recipe.blackDensity, "share of black keys")->check(Within(0.0f, 0.5f));
+  generate->add_option("--stars", recipe.stars, "stars")->check(Within(0, 50));
+  generate->add_option("--obstacles", recipe.obstacles, "spinning obstacles")->check(Within(0, 50));
+  generate->add_option("--drains", recipe.drains, "energy drains")->check(Within(0, 50));
+  generate->add_option("--resets", recipe.resets, "multiplier-reset keys")->check(Within(0, 50));
+  generate->add_option("--bonus-length", recipe.bonusLength, "keys of the bonus run")->check(Within(1, 100));
+  generate->add_option("--colour", recipe.colorSchemeIndex, "colour preset index")->check(Within(0, 99));
   generate->add_flag("--random-colour", recipe.randomColorScheme, "a random colour preset");
-  generate->add_option("--notes", bonusRecipe.notes, "bonus level: notes of the melody")->check(CLI::Range(4, 200));
+  generate->add_option("--notes", bonusRecipe.notes, "bonus level: notes of the melody")->check(Within(4, 200));
 
   CLI::App* validate = level->add_subcommand("validate", "check level templates; non-zero exit with one line per problem");
   std::vector<std::string> files;
@@ -159,7 +205,10 @@ int main(int argc, char** argv) {
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    return cli.exit(e);
+    // Help goes out as CLI11 writes it; a mistake is one line naming the option.
+    if (e.get_exit_code() == 0) return cli.exit(e);
+    std::fprintf(stderr, "pianopath-tools: %s\n", e.what());
+    return e.get_exit_code();
   }
   fs::path assets = assetsDir;
   if (generate->parsed()) {
@@ -177,4 +226,16 @@ int main(int argc, char** argv) {
     return WriteJson(output, game::GenerateLevel(recipe)) ? 0 : 1;
   }
   return Validate(assets, files);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Whatever a command meets (a full disk, memory running out) ends it with a message.
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "pianopath-tools: %s\n", e.what());
+    return 1;
+  }
 }

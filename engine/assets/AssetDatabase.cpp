@@ -1,6 +1,8 @@
 #include "engine/assets/AssetDatabase.h"
 
 #include <fstream>
+#include <new>
+#include <stdexcept>
 
 #include "engine/assets/JsonReading.h"
 #include "engine/audio/AudioClip.h"
@@ -166,6 +168,27 @@ Object* AssetDatabase::LoadFromText(std::string_view assetPath, std::string_view
 }
 
 Object* AssetDatabase::LoadText(const std::string& assetPath, std::string_view text) {
+  if (!JsonNestingWithin(text, MAX_JSON_NESTING)) {
+    Report({assetPath, "", "nested too deep: arrays and objects more than " +
+                               std::to_string(MAX_JSON_NESTING) +
+                               " levels inside one another; the file is not read"});
+    return nullptr;
+  }
+  // A size the file asks for that memory cannot hold fails this asset, not the game. What was
+  // built of it so far is owned by the objects being unwound.
+  const char* outOfMemory = "ran out of memory while loading: a count or size in the file is far too large";
+  try {
+    return ReadAsset(assetPath, text);
+  } catch (const std::bad_alloc&) {
+    Report({assetPath, "", outOfMemory});
+  } catch (const std::length_error&) {
+    Report({assetPath, "", outOfMemory});
+  }
+  loading_.erase(assetPath);
+  return nullptr;
+}
+
+Object* AssetDatabase::ReadAsset(const std::string& assetPath, std::string_view text) {
   Json json;
   try {
     json = Json::parse(text.begin(), text.end());

@@ -60,6 +60,7 @@ class AssetDatabase {
 
  private:
   Object* LoadText(const std::string& assetPath, std::string_view text);
+  Object* ReadAsset(const std::string& assetPath, std::string_view text);
   void ReportWrongType(std::string_view assetPath, const Object& loaded, const char* wanted);
   void IndexTemplate(Object* asset);
 

@@ -1,6 +1,7 @@
 #include "engine/assets/JsonReading.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -16,6 +17,28 @@ namespace engine {
 void LoadContext::Error(const std::string& jsonPath, std::string message) {
   ++errorCount_;
   db.Report(AssetError{file, jsonPath.empty() ? "/" : jsonPath, std::move(message)});
+}
+
+bool JsonNestingWithin(std::string_view text, int limit) {
+  int depth = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        inString = false;
+      }
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '{' || c == '[') {
+      if (++depth > limit) return false;
+    } else if (c == '}' || c == ']') {
+      --depth;
+    }
+  }
+  return true;
 }
 
 std::string DescribeJson(const Json& value) {
@@ -52,6 +75,21 @@ bool ReadFloats(const Json& value, float (&out)[N], std::size_t minimum = N) {
     if (!ReadNumber(value[i], out[i])) return false;
   }
   return true;
+}
+
+// The shortest text that reads back as the same number: 100000 and 1e+38, not 1e+05 and
+// 9.99999968e+37.
+template <class T>
+std::string ShowNumber(T value) {
+  char text[64];
+  char* end = text;
+  if constexpr (std::is_floating_point_v<T>) {
+    end = std::fabs(value) < 1e9f ? std::to_chars(text, text + sizeof text, value, std::chars_format::fixed).ptr
+                                  : std::to_chars(text, text + sizeof text, value).ptr;
+  } else {
+    end = std::to_chars(text, text + sizeof text, value).ptr;
+  }
+  return std::string(text, end);
 }
 
 class JsonFieldReader final : public FieldVisitor {
@@ -144,6 +182,12 @@ class JsonFieldReader final : public FieldVisitor {
       v = {f[0], f[1], f[2], f[3]};
       return true;
     }, "a colour: [r, g, b] or [r, g, b, a] from 0 to 1, or \"#RRGGBB\" / \"#RRGGBBAA\"");
+  }
+  void Field(std::string_view name, int& v, int min, int max) override {
+    ReadBounded(name, v, min, max);
+  }
+  void Field(std::string_view name, float& v, float min, float max) override {
+    ReadBounded(name, v, min, max);
   }
   using FieldVisitor::Field;
 
@@ -269,7 +313,21 @@ class JsonFieldReader final : public FieldVisitor {
     if (!value) return;
     if (!parse(*value)) {
       context_.Error(path, "expected " + std::string(expected) + ", got " + DescribeJson(*value));
+      return;
     }
+    lastRead_ = std::move(path);
+  }
+
+  // Only a value that came from the data is checked: defaults are the code's business.
+  template <class T>
+  void ReadBounded(std::string_view name, T& v, T min, T max) {
+    lastRead_.clear();
+    Field(name, v);
+    if (lastRead_.empty() || (v >= min && v <= max)) return;
+    const T bounded = std::clamp(v, min, max);
+    context_.Error(lastRead_, "expected a value from " + ShowNumber(min) + " to " + ShowNumber(max) +
+                                  ", got " + ShowNumber(v) + "; " + ShowNumber(bounded) + " is used");
+    v = bounded;
   }
 
   void ReportUnknown(const Frame& frame, std::initializer_list<std::string_view> ignored,
@@ -285,6 +343,7 @@ class JsonFieldReader final : public FieldVisitor {
 
   LoadContext& context_;
   std::vector<Frame> frames_;
+  std::string lastRead_;  // where the last field that read successfully came from
 };
 
 // --- objects ---

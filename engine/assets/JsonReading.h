@@ -46,6 +46,15 @@ class LoadContext {
   int errorCount_ = 0;
 };
 
+// Arrays and objects nested deeper than this are refused before parsing: the parsed tree is
+// copied and described recursively, so a file nested tens of thousands deep would run the
+// stack out, and no real asset comes near it.
+constexpr int MAX_JSON_NESTING = 256;
+
+// False when some array or object in the text lies more than `limit` deep (brackets inside
+// strings do not count). The text need not be valid JSON.
+bool JsonNestingWithin(std::string_view text, int limit);
+
 // A short text for a JSON value in an error message.
 std::string DescribeJson(const Json& value);
 

@@ -94,6 +94,15 @@ class FieldVisitor {
   virtual void Field(std::string_view name, Quaternion& value) = 0;
   virtual void Field(std::string_view name, Color& value) = 0;
 
+  // A number that sizes an array or turns into a count: data outside [min, max] is clamped
+  // into it and reported when read. Writing and copying see a plain field.
+  virtual void Field(std::string_view name, int& value, int /*min*/, int /*max*/) {
+    Field(name, value);
+  }
+  virtual void Field(std::string_view name, float& value, float /*min*/, float /*max*/) {
+    Field(name, value);
+  }
+
   template <NamedEnum E>
   void Field(std::string_view name, E& value) {
     static_assert(sizeof(E) == sizeof(int), "serialised enums are int-sized");

@@ -27,28 +27,28 @@ Vector3 OnUnitSphere(float u, float v) {
 }  // namespace
 
 void ParticleSystem::MainModule::VisitFields(FieldVisitor& v) {
-  v.Field("duration", duration);
+  v.Field("duration", duration, 0.0f, MAX_SECONDS);
   v.Field("loop", loop);
   v.Field("playOnAwake", playOnAwake);
   v.Field("stopAction", stopAction);
-  v.Field("startDelay", startDelay);
-  v.Field("startLifetime", startLifetime);
+  v.Field("startDelay", startDelay, 0.0f, MAX_SECONDS);
+  v.Field("startLifetime", startLifetime, 0.0f, MAX_SECONDS);
   v.Field("startSpeed", startSpeed);
   v.Field("startSize", startSize);
   v.Field("startColor", startColor);
   v.Field("gravityModifier", gravityModifier);
-  v.Field("maxParticles", maxParticles);
+  v.Field("maxParticles", maxParticles, 0, MAX_PARTICLES);
   v.Field("simulationSpace", simulationSpace);
 }
 
 void ParticleSystem::Burst::VisitFields(FieldVisitor& v) {
-  v.Field("time", time);
-  v.Field("count", count);
+  v.Field("time", time, 0.0f, MAX_SECONDS);
+  v.Field("count", count, 0, MAX_PARTICLES);
 }
 
 void ParticleSystem::EmissionModule::VisitFields(FieldVisitor& v) {
   v.Field("enabled", enabled);
-  v.Field("rateOverTime", rateOverTime);
+  v.Field("rateOverTime", rateOverTime, 0.0f, MAX_RATE);
   v.Field("bursts", bursts);
 }
 
@@ -97,7 +97,7 @@ void ParticleSystem::Awake() {
 }
 
 void ParticleSystem::Allocate() {
-  const auto capacity = static_cast<std::size_t>(std::max(0, main.maxParticles));
+  const auto capacity = static_cast<std::size_t>(std::clamp(main.maxParticles, 0, MAX_PARTICLES));
   if (particles_.size() == capacity) return;
   particles_.resize(capacity);
   particles_.shrink_to_fit();
@@ -259,15 +259,18 @@ void ParticleSystem::RunEmission(float deltaTime) {
 
 void ParticleSystem::EmitInWindow(float from, float to, float length) {
   if (!emission.enabled) return;
+  // Counts stop at the free room, so that no sum of bursts and no rate set from code can
+  // overflow on the way to an int.
+  const int room = static_cast<int>(particles_.size()) - count_;
   int count = 0;
   for (const Burst& burst : emission.bursts) {
-    if (burst.time >= from && burst.time < to) count += std::max(0, burst.count);
+    if (burst.time >= from && burst.time < to) count += std::clamp(burst.count, 0, room - count);
   }
   emitDebt_ += static_cast<double>(std::max(0.0f, emission.rateOverTime)) * length;
   // The tolerance keeps 10 per second × 1/10 s from coming out a hair short of one.
   const double whole = std::floor(emitDebt_ + 1e-6);
   emitDebt_ = std::max(0.0, emitDebt_ - whole);
-  count += static_cast<int>(whole);
+  count += static_cast<int>(std::min(whole, static_cast<double>(room - count)));
   Emit(count);
 }
 

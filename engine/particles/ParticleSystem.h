@@ -53,6 +53,13 @@ struct Particle {
 // died. Then the stop action applies, once per Play.
 class ParticleSystem : public Behaviour {
  public:
+  // What data may ask for; a file beyond these is clamped and reported when read. A capacity
+  // has to fit in memory, and a frame's emission (rate times seconds, plus bursts) has to stay
+  // far inside an int.
+  static constexpr int MAX_PARTICLES = 10000;
+  static constexpr float MAX_RATE = 100000;   // particles per second
+  static constexpr float MAX_SECONDS = 3600;  // durations, delays, lifetimes, burst times
+
   struct MainModule {
     float duration = 1;
     bool loop = false;

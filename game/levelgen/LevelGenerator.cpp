@@ -108,8 +108,11 @@ std::vector<Slot> LayOutKeys(const LevelRecipe& recipe, Rng& rng) {
     }
   }
   for (int r = 0; r < recipe.resets; ++r) {
+    // A level shorter than its safe start has no room for one.
     int at = SAFE_START + rng.Index(std::max(1, recipe.keys - SAFE_START - 3));
-    if (slots[static_cast<std::size_t>(at)] == Slot::White) slots[static_cast<std::size_t>(at)] = Slot::Reset;
+    if (at < recipe.keys && slots[static_cast<std::size_t>(at)] == Slot::White) {
+      slots[static_cast<std::size_t>(at)] = Slot::Reset;
+    }
   }
   return slots;
 }
@@ -122,6 +125,7 @@ std::vector<int> PickClearKeys(const std::vector<Slot>& slots, std::vector<int>&
   int n = static_cast<int>(slots.size());
   for (int attempt = 0; attempt < count * 60 && static_cast<int>(picked.size()) < count; ++attempt) {
     int at = SAFE_START + 4 + rng.Index(std::max(1, n - SAFE_START - 10));
+    if (at >= n) continue;  // a level too short to have a place for it
     bool clear = true;
     for (int k = at - clearance; k <= at + clearance && clear; ++k) {
       if (k >= 0 && k < n && slots[static_cast<std::size_t>(k)] != Slot::White) clear = false;

@@ -1,6 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <limits>
+#include <new>
+
 #include "engine/assets/JsonWriting.h"
 #include "engine/assets/Prefab.h"
 #include "engine/assets/ScriptableObject.h"
@@ -8,6 +12,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/Shader.h"
 #include "support/EngineFixture.h"
+#include "support/TempDir.h"
 
 using engine::AssetError;
 using engine::GameObject;
@@ -57,6 +62,17 @@ class SampleSettings : public engine::ScriptableObject {
   }
 };
 
+// Fails the way a component fails when its data asks for more memory than there is.
+class Hungry : public engine::Behaviour {
+ public:
+  int ask = 0;  // 1: a size past what a vector can hold; 2: memory runs out
+  void VisitFields(engine::FieldVisitor& v) override { v.Field("ask", ask); }
+  void OnAfterDeserialize() override {
+    if (ask == 1) std::vector<char>(std::numeric_limits<std::size_t>::max());
+    if (ask == 2) throw std::bad_alloc();
+  }
+};
+
 }  // namespace sample
 
 namespace {
@@ -66,6 +82,7 @@ class AssetTest : public testsupport::EngineFixture {
   void SetUp() override {
     engine::TypeRegistry::Global().Register<sample::Sample>("Sample");
     engine::TypeRegistry::Global().Register<sample::SampleSettings>("SampleSettings");
+    engine::TypeRegistry::Global().Register<sample::Hungry>("Hungry");
     AddAsset("materials/red.mat.json", R"({"type": "Material",
       "colors": [{"name": "_Color", "value": "#FF0000"}]})");
   }
@@ -232,6 +249,71 @@ TEST_F(AssetTest, WrittenTemplateReadsBackTheSame) {
   EXPECT_NE(written.dump().find("\"speed\":0.1,"), std::string::npos) << "floats are written short";
   auto* probe = again->root()->GetComponent<testsupport::Probe>();
   EXPECT_EQ(probe->other.get(), &again->root()->transform().Find("Child")->gameObject());
+}
+
+TEST_F(AssetTest, DeeplyNestedFilesAreRefusedBeforeParsing) {
+  // Written here rather than kept as a fixture: the deep file is 120 kB of brackets.
+  testsupport::TempDir folder;
+  auto write = [&](const std::string& path, const std::string& text) {
+    std::filesystem::create_directories((folder / path).parent_path());
+    std::ofstream(folder / path, std::ios::binary) << text;
+  };
+  auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+  auto withEntries = [](const std::string& entries) {
+    return R"({"type": "Prefab", "root": {"name": "D", "components": [{"type": "Sample", "entries": )" +
+           entries + "}]}}";
+  };
+  write("prefabs/deep.prefab.json", withEntries(nested(60000)));
+  // Brackets inside strings are text, and a value 250 deep is odd but within bounds.
+  write("prefabs/quoted.prefab.json", withEntries("[{\"label\": \"" + nested(60000) + "\"}]"));
+  write("prefabs/deepish.prefab.json", withEntries(nested(250)));
+  write("levels/holder.prefab.json", R"({"type": "Prefab", "root": {"name": "Holder",
+    "children": [{"prefab": "prefabs/deep.prefab.json"}, {"name": "Kept"}]}})");
+
+  engine::AssetDatabase db(folder.Path());
+  engine::LogCapture quiet;
+  EXPECT_EQ(db.Load("prefabs/deep.prefab.json"), nullptr);
+  ASSERT_FALSE(db.errors().empty());
+  EXPECT_EQ(db.errors()[0].file, "prefabs/deep.prefab.json");
+  EXPECT_THAT(db.errors()[0].message, HasSubstr("nested too deep"));
+  EXPECT_EQ(assets_.LoadFromText("prefabs/deep.prefab.json", withEntries(nested(60000))), nullptr)
+      << "text given directly is checked the same way";
+
+  auto* holder = db.Load<Prefab>("levels/holder.prefab.json");
+  ASSERT_NE(holder, nullptr) << "a template using the bad one loads without it";
+  EXPECT_NE(holder->root()->transform().Find("Kept"), nullptr);
+  EXPECT_EQ(db.errors().back().file, "levels/holder.prefab.json");
+
+  db.ClearErrors();
+  auto* quoted = db.Load<Prefab>("prefabs/quoted.prefab.json");
+  ASSERT_NE(quoted, nullptr);
+  EXPECT_EQ(quoted->root()->GetComponent<sample::Sample>()->entries.at(0).label, nested(60000));
+  EXPECT_TRUE(db.errors().empty());
+  EXPECT_NE(db.Load("prefabs/deepish.prefab.json"), nullptr);
+}
+
+TEST_F(AssetTest, RunningOutOfMemoryFailsOnlyThatAsset) {
+  engine::LogCapture quiet;
+  for (int ask : {1, 2}) {
+    assets_.ClearErrors();
+    const std::string path = "prefabs/hungry" + std::to_string(ask) + ".prefab.json";
+    const std::string hungry = R"({"type": "Prefab", "root": {"name": "H", "components": [{"type": "Hungry", "ask": )" +
+                               std::to_string(ask) + "}]}}";
+    EXPECT_EQ(AddAsset(path, hungry), nullptr) << ask;
+    ASSERT_EQ(assets_.errors().size(), 1u) << testing::PrintToString(Errors());
+    EXPECT_EQ(assets_.errors()[0].file, path);
+    EXPECT_THAT(assets_.errors()[0].message, HasSubstr("too large"));
+
+    auto* holder = static_cast<Prefab*>(AddAsset("levels/holder" + std::to_string(ask) + ".prefab.json",
+        R"({"type": "Prefab", "root": {"name": "L", "children": [{"prefab": ")" + path + R"("}]}})"));
+    ASSERT_NE(holder, nullptr) << "loading goes on around the failed asset";
+    EXPECT_THAT(Errors().back(), HasSubstr("is not a usable template"));
+    EXPECT_THAT(Errors(), testing::Not(testing::Contains(HasSubstr("reference cycle"))));
+  }
+  EXPECT_NE(AddAsset("prefabs/hungry1.prefab.json",
+                     R"({"type": "Prefab", "root": {"name": "H", "components": [{"type": "Hungry"}]}})"),
+            nullptr)
+      << "nothing of the failed load is left behind";
 }
 
 }  // namespace

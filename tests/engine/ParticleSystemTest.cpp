@@ -1,9 +1,11 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <ostream>
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <string>
 
 #include "engine/assets/Prefab.h"
@@ -572,6 +574,45 @@ TEST_F(ParticleSystemTest, MinimalPrefabKeepsTheDefaults) {
   EXPECT_EQ(copy->emission.rateOverTime, 10.0f);
   EXPECT_TRUE(copy->shape.enabled);
   EXPECT_FALSE(copy->externalForces.enabled);
+}
+
+TEST_F(ParticleSystemTest, HugeCountsAndTimesInATemplateAreClampedWithTheFileAndField) {
+  engine::AssetDatabase fixtures(PIANOPATH_TEST_FIXTURES "/assets");
+  engine::LogCapture quiet;
+  auto* prefab = fixtures.Load<engine::Prefab>("prefabs/fx_huge.prefab.json");
+  ASSERT_NE(prefab, nullptr) << "clamped, the template is still usable";
+  std::vector<std::string> problems;
+  for (const engine::AssetError& e : fixtures.errors()) problems.push_back(e.ToString());
+  const std::string at = "prefabs/fx_huge.prefab.json: /root/components/0/";
+  EXPECT_THAT(problems, testing::UnorderedElementsAre(
+      at + "main/duration: expected a value from 0 to 3600, got 1e+38; 3600 is used",
+      at + "main/startLifetime: expected a value from 0 to 3600, got 1e+38; 3600 is used",
+      at + "main/maxParticles: expected a value from 0 to 10000, got 2147483647; 10000 is used",
+      at + "emission/rateOverTime: expected a value from 0 to 100000, got 1e+38; 100000 is used",
+      at + "emission/bursts/0/count: expected a value from 0 to 10000, got 2147483647; 10000 is used",
+      at + "emission/bursts/1/count: expected a value from 0 to 10000, got 2147483647; 10000 is used",
+      at + "emission/bursts/2/time: expected a value from 0 to 3600, got -1e+38; 0 is used",
+      at + "emission/bursts/2/count: expected a value from 0 to 10000, got -2147483648; 0 is used"));
+
+  auto* fx = world_->Instantiate(*prefab->root())->GetComponent<ParticleSystem>();
+  ASSERT_NE(fx, nullptr);
+  Step(3, DT);
+  EXPECT_EQ(fx->particleCount(), ParticleSystem::MAX_PARTICLES);
+}
+
+TEST_F(ParticleSystemTest, CountsSetFromCodeStopAtTheCapacity) {
+  // Bounds at load do not cover code; emitting still must not overflow on the way to an int.
+  ParticleSystem* ps = Make([](ParticleSystem& p) {
+    p.main.maxParticles = std::numeric_limits<int>::max();
+    p.main.loop = true;
+    p.emission.rateOverTime = std::numeric_limits<float>::max();
+    p.emission.bursts = {{0.0f, std::numeric_limits<int>::max()}, {0.0f, std::numeric_limits<int>::max()}};
+  });
+  Step(1, DT);
+  EXPECT_EQ(ps->particleCount(), ParticleSystem::MAX_PARTICLES);
+  ps->Clear();
+  Step(1, DT);
+  EXPECT_EQ(ps->particleCount(), ParticleSystem::MAX_PARTICLES) << "the rate alone fills it";
 }
 
 }  // namespace

@@ -47,7 +47,8 @@ void SpawnNote::Start() {
 void SpawnNote::VisitFields(engine::FieldVisitor& v) {
   v.Field("point", point);
   v.Field("noteTemplate", noteTemplate);
-  v.Field("preparedNotes", preparedNotes);
+  // Enough for every note a level can have in flight; a huge count would stall the start.
+  v.Field("preparedNotes", preparedNotes, 0, 1024);
 }
 
 }  // namespace game

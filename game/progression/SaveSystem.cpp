@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/assets/JsonReading.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Storage.h"
 
@@ -21,28 +22,6 @@ using Json = nlohmann::ordered_json;
 constexpr std::size_t MAX_SAVE_BYTES = 1u << 20;
 // The record is flat; deep nesting is garbage and is rejected before parsing.
 constexpr int MAX_NESTING = 16;
-
-bool NestingWithin(std::string_view text, int limit) {
-  int depth = 0;
-  bool inString = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (inString) {
-      if (c == '\\') {
-        ++i;
-      } else if (c == '"') {
-        inString = false;
-      }
-    } else if (c == '"') {
-      inString = true;
-    } else if (c == '{' || c == '[') {
-      if (++depth > limit) return false;
-    } else if (c == '}' || c == ']') {
-      --depth;
-    }
-  }
-  return true;
-}
 
 // Log text for bytes from a damaged file: printable ASCII, the rest as \xNN, and not too long.
 std::string Printable(std::string_view text, std::size_t limit = 60) {
@@ -213,7 +192,7 @@ std::optional<PlayerSavesData> SaveSystem::Parse(std::string_view text, std::str
     if (reason) *reason = std::move(why);
     return std::nullopt;
   };
-  if (!NestingWithin(text, MAX_NESTING)) {
+  if (!engine::JsonNestingWithin(text, MAX_NESTING)) {
     return fail("nested deeper than " + std::to_string(MAX_NESTING) + " levels");
   }
   Json json;

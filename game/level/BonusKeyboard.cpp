@@ -58,7 +58,6 @@ float BonusKeyboard::totalSeconds() const {
 }
 
 float BonusKeyboard::progress() const {
-  if (finished_ && note_ >= static_cast<int>(melody.size())) return 1;
   float total = totalSeconds();
   return total > 0 ? engine::Mathf::Clamp01(playedSeconds_ / total) : 0.0f;
 }

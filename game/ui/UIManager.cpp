@@ -145,8 +145,6 @@ void UIManager::SetEnergyBarPercent(float amount) {
 }
 
 void UIManager::ReloadSceneButton() {
-  UI_ScenesTransition* running = ui_ScenesTransition.get();
-  if (running && running->running()) return;
   if (UI_FinishScreen* finish = ui_FinishScreen.get()) finish->ReloadSceneButtonPressed();
   if (UI_ScenesTransition* transition = ui_ScenesTransition.get()) transition->ShowScreen();
 }

@@ -19,7 +19,6 @@ class UI_ScenesTransition : public UIScreen {
   engine::Ref<engine::Image> fadeInOutImage;
 
   bool fading() const { return fadeInOutActivated; }
-  bool running() const { return running_; }
 
   void ShowScreen() override;
   void HideScreen() override;

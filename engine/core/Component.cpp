@@ -20,12 +20,20 @@ void Component::SendEnable() {
   if (enableSent_) return;
   enableSent_ = true;
   OnEnable();
+  if (isBehaviour_ && InWorld()) world().Relist(static_cast<Behaviour&>(*this));
 }
 
 void Component::SendDisable() {
   if (!enableSent_) return;
   enableSent_ = false;
   OnDisable();
+  if (isBehaviour_ && InWorld()) world().Relist(static_cast<Behaviour&>(*this));
+}
+
+void Behaviour::SetUpdating(bool updating) {
+  if (updating_ == updating) return;
+  updating_ = updating;
+  if (InWorld()) world().Relist(*this);
 }
 
 void Behaviour::SetEnabled(bool enabled) {

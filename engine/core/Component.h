@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -46,6 +47,9 @@ class Component : public Object {
   bool awoken() const { return awoken_; }
   bool destroyPending() const { return destroyPending_; }
 
+ protected:
+  bool isBehaviour_ = false;
+
  private:
   friend class GameObject;
   friend class World;
@@ -63,9 +67,19 @@ class Component : public Object {
   bool enableSent_ = false;
 };
 
-// A component with an enabled switch and the per-frame hooks.
+// A component with an enabled switch and the per-frame hooks. The world runs each hook only
+// over the started, enabled, active behaviours whose type overrides it, so idle objects cost a
+// frame nothing.
 class Behaviour : public Component {
  public:
+  // The per-frame hooks, as bits.
+  static constexpr std::uint8_t UPDATE = 1;
+  static constexpr std::uint8_t LATE_UPDATE = 2;
+  static constexpr std::uint8_t FIXED_UPDATE = 4;
+  static constexpr std::uint8_t ALL_CALLBACKS = UPDATE | LATE_UPDATE | FIXED_UPDATE;
+
+  Behaviour() { isBehaviour_ = true; }
+
   bool enabled() const { return enabled_; }
   void SetEnabled(bool enabled);
   bool isActiveAndEnabled() const;
@@ -77,12 +91,23 @@ class Behaviour : public Component {
 
   bool started() const { return started_; }
 
+  // A behaviour with nothing to do in Update for a while (a key between presses) steps out of
+  // the frame's Update calls and back in; unlike disabling it, this changes nothing else.
+  void SetUpdating(bool updating);
+  bool updating() const { return updating_; }
+
+  // The order of creation in its world: the order the hooks run in.
+  std::uint64_t serial() const { return serial_; }
+
  private:
   friend class World;
   friend class SceneCloner;
   friend class JsonObjectReader;
   bool enabled_ = true;
   bool started_ = false;
+  bool updating_ = true;
+  std::uint8_t callbacks_ = ALL_CALLBACKS;  // the hooks its type overrides
+  std::uint64_t serial_ = 0;
 };
 
 }  // namespace engine

@@ -8,14 +8,44 @@
 
 namespace engine {
 
-Vector3 Transform::position() const {
-  return parent_ ? parent_->localToWorldMatrix().MultiplyPoint3x4(localPosition_) : localPosition_;
+void Transform::Refresh() const {
+  Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
+  if (parent_) {
+    const WorldPlacement& above = parent_->Placement();
+    world_.matrix = above.matrix * local;
+    world_.position = above.matrix.MultiplyPoint3x4(localPosition_);
+    world_.rotation = above.rotation * localRotation_;
+  } else {
+    world_.matrix = local;
+    world_.position = localPosition_;
+    world_.rotation = localRotation_;
+  }
+  worldStale_ = false;
 }
 
-Quaternion Transform::rotation() const {
-  Quaternion result = localRotation_;
-  for (const Transform* t = parent_; t; t = t->parent_) result = t->localRotation_ * result;
-  return result;
+void Transform::MarkSubtreeStale() {
+  worldStale_ = true;
+  if (moveWatchers_) QueueMove();
+  for (Transform* child : children_) {
+    if (!child->worldStale_) child->MarkSubtreeStale();
+  }
+}
+
+void Transform::QueueMove() {
+  if (moveQueued_) return;
+  World* world = gameObject().world();
+  if (!world) return;
+  moveQueued_ = true;
+  world->movedTransforms_.push_back(this);
+}
+
+void Transform::WatchMoves() {
+  ++moveWatchers_;
+  QueueMove();
+}
+
+void Transform::UnwatchMoves() {
+  if (moveWatchers_ > 0) --moveWatchers_;
 }
 
 Vector3 Transform::lossyScale() const {
@@ -47,16 +77,7 @@ void Transform::SetPositionAndRotation(Vector3 position, Quaternion rotation) {
   SetRotation(rotation);
 }
 
-Matrix4x4 Transform::localToWorldMatrix() const {
-  Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
-  return parent_ ? parent_->localToWorldMatrix() * local : local;
-}
-
 Matrix4x4 Transform::worldToLocalMatrix() const { return Inverse(localToWorldMatrix()); }
-
-Vector3 Transform::TransformPoint(Vector3 localPoint) const {
-  return localToWorldMatrix().MultiplyPoint3x4(localPoint);
-}
 
 Vector3 Transform::InverseTransformPoint(Vector3 worldPoint) const {
   return worldToLocalMatrix().MultiplyPoint3x4(worldPoint);
@@ -89,7 +110,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     world->DetachRoot(*this);
   }
   parent_ = parent;
-  ++version_;
+  Changed();
   if (parent_) {
     parent_->children_.push_back(this);
   } else if (World* world = object.world()) {

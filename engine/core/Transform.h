@@ -22,20 +22,20 @@ class Transform final : public Component {
   Vector3 localEulerAngles() const { return localRotation_.EulerAngles(); }
   void SetLocalPosition(Vector3 position) {
     localPosition_ = position;
-    ++version_;
+    Changed();
   }
   void SetLocalRotation(Quaternion rotation) {
     localRotation_ = rotation;
-    ++version_;
+    Changed();
   }
   void SetLocalScale(Vector3 scale) {
     localScale_ = scale;
-    ++version_;
+    Changed();
   }
   void SetLocalEulerAngles(Vector3 euler) { SetLocalRotation(Quaternion::Euler(euler)); }
 
-  Vector3 position() const;
-  Quaternion rotation() const;
+  Vector3 position() const { return Placement().position; }
+  Quaternion rotation() const { return Placement().rotation; }
   Vector3 eulerAngles() const { return rotation().EulerAngles(); }
   Vector3 lossyScale() const;
   void SetPosition(Vector3 position);
@@ -47,9 +47,11 @@ class Transform final : public Component {
   Vector3 up() const { return rotation() * Vector3::up(); }
   Vector3 forward() const { return rotation() * Vector3::forward(); }
 
-  Matrix4x4 localToWorldMatrix() const;
+  const Matrix4x4& localToWorldMatrix() const { return Placement().matrix; }
   Matrix4x4 worldToLocalMatrix() const;
-  Vector3 TransformPoint(Vector3 localPoint) const;
+  Vector3 TransformPoint(Vector3 localPoint) const {
+    return localToWorldMatrix().MultiplyPoint3x4(localPoint);
+  }
   Vector3 InverseTransformPoint(Vector3 worldPoint) const;
   Vector3 TransformDirection(Vector3 localDirection) const { return rotation() * localDirection; }
   Vector3 InverseTransformDirection(Vector3 worldDirection) const;
@@ -78,11 +80,43 @@ class Transform final : public Component {
   // placement or parent). Cheap: a walk up the parents.
   std::uint64_t hierarchyVersion() const;
 
+  // Move watching, for systems that mirror world placements (physics). While watched, every
+  // change of this object's world placement (its own, an ancestor's, a new parent) queues it
+  // once in its world's moved list, which the watcher drains (World::DrainMovedTransforms).
+  // Watches nest: each watcher adds one and removes one.
+  void WatchMoves();
+  void UnwatchMoves();
+  bool movesWatched() const { return moveWatchers_ != 0; }
+
  private:
   friend class GameObject;
   friend class World;
   friend class SceneCloner;
   friend class Prefab;
+
+  // The world placement, worked out when first asked after a change. A stale transform's
+  // descendants are all stale too (a child is only refreshed through its parent), which lets a
+  // change stop its walk down at the first stale child.
+  struct WorldPlacement {
+    Matrix4x4 matrix;
+    Vector3 position;
+    Quaternion rotation;
+  };
+  const WorldPlacement& Placement() const {
+    if (worldStale_) Refresh();
+    return world_;
+  }
+  void Refresh() const;
+  void Changed() {
+    ++version_;
+    MarkWorldStale();
+  }
+  // After any change of the local placement or the parent.
+  void MarkWorldStale() {
+    if (!worldStale_) MarkSubtreeStale();
+  }
+  void MarkSubtreeStale();
+  void QueueMove();
 
   Vector3 localPosition_;
   Quaternion localRotation_;
@@ -90,6 +124,10 @@ class Transform final : public Component {
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
   std::uint32_t version_ = 0;
+  std::uint16_t moveWatchers_ = 0;
+  bool moveQueued_ = false;
+  mutable bool worldStale_ = true;
+  mutable WorldPlacement world_;
 };
 
 }  // namespace engine

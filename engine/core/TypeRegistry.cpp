@@ -14,7 +14,7 @@ TypeRegistry& TypeRegistry::Global() {
 }
 
 void TypeRegistry::Add(std::string name, std::type_index type,
-                       std::function<std::unique_ptr<Object>()> make) {
+                       std::function<std::unique_ptr<Object>()> make, std::uint8_t callbacks) {
   if (auto known = byType_.find(type); known != byType_.end()) {
     Entry& entry = entries_[known->second];
     if (entry.name == name) return;
@@ -28,7 +28,7 @@ void TypeRegistry::Add(std::string name, std::type_index type,
     Log::Error("type name registered twice: " + name);
     return;
   }
-  entries_.push_back(Entry{name, type, std::move(make)});
+  entries_.push_back(Entry{name, type, std::move(make), callbacks});
   byName_[std::move(name)] = entries_.size() - 1;
   byType_.emplace(type, entries_.size() - 1);
 }

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/Component.h"
 #include "engine/core/Object.h"
 
 namespace engine {
@@ -20,13 +21,31 @@ class TypeRegistry {
     std::string name;
     std::type_index type;
     std::function<std::unique_ptr<Object>()> create;
+    std::uint8_t callbacks = Behaviour::ALL_CALLBACKS;  // a behaviour type's overridden hooks
   };
 
   static TypeRegistry& Global();
 
   template <class T>
   void Register(std::string name) {
-    Add(std::move(name), typeid(T), [] { return std::unique_ptr<Object>(new T()); });
+    Add(std::move(name), typeid(T), [] { return std::unique_ptr<Object>(new T()); },
+        CallbacksOf<T>());
+  }
+
+  // The per-frame hooks a behaviour type overrides, worked out from the types of its member
+  // functions: an inherited Update is still Behaviour's own. A hook that cannot be looked at
+  // (not public) counts as overridden.
+  template <class T>
+  static constexpr std::uint8_t CallbacksOf() {
+    if constexpr (!std::is_base_of_v<Behaviour, T>) {
+      return 0;
+    } else {
+      std::uint8_t mask = 0;
+      if (!InheritsUpdate<T>()) mask |= Behaviour::UPDATE;
+      if (!InheritsLateUpdate<T>()) mask |= Behaviour::LATE_UPDATE;
+      if (!InheritsFixedUpdate<T>()) mask |= Behaviour::FIXED_UPDATE;
+      return mask;
+    }
   }
   // Registers T under its C++ name unless it is known already, so that any component added in
   // code can be cloned.
@@ -44,7 +63,34 @@ class TypeRegistry {
   static std::string DemangledName(const char* mangled);
 
  private:
-  void Add(std::string name, std::type_index type, std::function<std::unique_ptr<Object>()> make);
+  using Hook = void (Behaviour::*)();
+  template <class T>
+  static constexpr bool InheritsUpdate() {
+    if constexpr (requires { &T::Update; }) {
+      return std::is_same_v<decltype(&T::Update), Hook>;
+    } else {
+      return false;
+    }
+  }
+  template <class T>
+  static constexpr bool InheritsLateUpdate() {
+    if constexpr (requires { &T::LateUpdate; }) {
+      return std::is_same_v<decltype(&T::LateUpdate), Hook>;
+    } else {
+      return false;
+    }
+  }
+  template <class T>
+  static constexpr bool InheritsFixedUpdate() {
+    if constexpr (requires { &T::FixedUpdate; }) {
+      return std::is_same_v<decltype(&T::FixedUpdate), Hook>;
+    } else {
+      return false;
+    }
+  }
+
+  void Add(std::string name, std::type_index type, std::function<std::unique_ptr<Object>()> make,
+           std::uint8_t callbacks);
 
   std::vector<Entry> entries_;
   std::unordered_map<std::string, std::size_t> byName_;

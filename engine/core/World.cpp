@@ -6,6 +6,7 @@
 #include "engine/assets/AssetDatabase.h"
 #include "engine/assets/SceneAsset.h"
 #include "engine/core/SceneCloner.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/platform/Log.h"
 
 namespace engine {
@@ -47,7 +48,34 @@ GameObject* World::CreateGameObject(std::string name, Transform* parent) {
 }
 
 void World::RegisterComponent(Component& component) {
-  if (auto* behaviour = dynamic_cast<Behaviour*>(&component)) behaviours_.push_back(behaviour);
+  if (!component.isBehaviour_) return;
+  auto& behaviour = static_cast<Behaviour&>(component);
+  behaviour.serial_ = nextSerial_++;
+  // Copies of one template come in runs of the same types.
+  static thread_local const std::type_info* lastType = nullptr;
+  static thread_local std::uint8_t lastCallbacks = Behaviour::ALL_CALLBACKS;
+  const std::type_info& type = typeid(behaviour);
+  if (lastType != &type) {
+    const TypeRegistry::Entry* entry = TypeRegistry::Global().FindByType(type);
+    lastCallbacks = entry ? entry->callbacks : Behaviour::ALL_CALLBACKS;
+    lastType = &type;
+  }
+  behaviour.callbacks_ = lastCallbacks;
+}
+
+void World::Relist(Behaviour& b) {
+  bool due = b.started_ && b.enableSent_ && b.enabled_ && !b.destroyPending_ &&
+             b.gameObject().activeInHierarchy();
+  auto place = [&](BehaviourList& list, std::uint8_t callback, bool wanted) {
+    if (due && wanted && (b.callbacks_ & callback)) {
+      list.Add(b);
+    } else {
+      list.Remove(b);
+    }
+  };
+  place(updates_, Behaviour::UPDATE, b.updating_);
+  place(lateUpdates_, Behaviour::LATE_UPDATE, true);
+  place(fixedUpdates_, Behaviour::FIXED_UPDATE, true);
 }
 
 void World::AwakeComponent(Component& component) {
@@ -130,6 +158,7 @@ GameObject* World::Instantiate(const GameObject& original) {
   GameObject* copy = InstantiateDetached(original);
   copy->transform_->localPosition_ = position;
   copy->transform_->localRotation_ = rotation;
+  copy->transform_->MarkWorldStale();
   AttachRoot(*copy->transform_);
   AwakeHierarchy(*copy);
   return copy;
@@ -199,6 +228,7 @@ void World::Destroy(Object* object) {
     }
     if (component->destroyPending_) return;
     component->destroyPending_ = true;
+    if (component->isBehaviour_) Relist(static_cast<Behaviour&>(*component));
   } else {
     Log::Error("only game objects and components of the scene can be destroyed");
     return;
@@ -217,8 +247,8 @@ void World::DontDestroyOnLoad(GameObject& object) {
 }
 
 void World::FlushDestroyQueue() {
-  std::vector<GameObject*> objects;
-  std::vector<Component*> components;
+  std::vector<GameObject*>& objects = destroyObjects_;
+  std::vector<Component*>& components = destroyComponents_;
   while (!destroyQueue_.empty()) {
     destroyBatch_.swap(destroyQueue_);
     objects.clear();
@@ -233,16 +263,23 @@ void World::FlushDestroyQueue() {
     destroyBatch_.clear();
     DestroyNow(objects, components);
   }
+  objects.clear();
+  components.clear();
 }
 
 void World::DestroyNow(std::vector<GameObject*>& objects, std::vector<Component*>& components) {
-  // Whole subtrees go, each object once.
-  std::vector<GameObject*> doomed;
-  std::vector<GameObject*> subtreeRoots;
+  // Whole subtrees go, each object once. The scratch lists are members: destruction happens
+  // during play (effects, flying notes), and a frame allocates nothing.
+  std::vector<GameObject*>& doomed = doomed_;
+  std::vector<GameObject*>& subtreeRoots = subtreeRoots_;
+  doomed.clear();
+  subtreeRoots.clear();
   for (GameObject* object : objects) {
     if (object->deleting_) continue;
     subtreeRoots.push_back(object);
-    std::vector<Transform*> stack{object->transform_};
+    std::vector<Transform*>& stack = walk_;
+    stack.clear();
+    stack.push_back(object->transform_);
     while (!stack.empty()) {
       Transform* t = stack.back();
       stack.pop_back();
@@ -275,9 +312,19 @@ void World::DestroyNow(std::vector<GameObject*>& objects, std::vector<Component*
     return b->destroyPending_ && (b->gameObject().deleting_ || b->removing_);
   };
   for (Component* c : components) c->removing_ = true;
-  std::erase_if(behaviours_, dying);
-  std::erase_if(pendingStart_, dying);
-  std::erase_if(startBatch_, dying);
+  // OnDisable took the behaviours out of the hook lists; one never enabled was never in them.
+  auto leave = [this](Component* c) {
+    if (c->isBehaviour_) Relist(static_cast<Behaviour&>(*c));
+  };
+  for (GameObject* object : doomed) {
+    for (const auto& c : object->components_) leave(c.get());
+  }
+  for (Component* c : components) leave(c);
+  if (!pendingStart_.empty()) std::erase_if(pendingStart_, dying);
+  if (!startBatch_.empty()) std::erase_if(startBatch_, dying);
+  if (!movedTransforms_.empty()) {
+    std::erase_if(movedTransforms_, [](const Transform* t) { return t->gameObject().deleting_; });
+  }
 
   for (GameObject* root : subtreeRoots) {
     Transform* t = root->transform_;
@@ -288,7 +335,9 @@ void World::DestroyNow(std::vector<GameObject*>& objects, std::vector<Component*
   }
   std::erase_if(roots_, [](Transform* t) { return t->gameObject().deleting_; });
   for (Component* c : components) c->gameObject().RemoveComponent(c);
-  std::erase_if(objects_, [](const auto& object) { return object->deleting_; });
+  if (!doomed.empty()) std::erase_if(objects_, [](const auto& object) { return object->deleting_; });
+  doomed.clear();
+  subtreeRoots.clear();
 }
 
 // --- finding ---
@@ -414,17 +463,9 @@ void World::Step(float unscaledDeltaTime) {
   }
 
   RunPendingStarts();
-  for (std::size_t i = 0; i < behaviours_.size(); ++i) {
-    Behaviour* b = behaviours_[i];
-    if (b->started_ && b->enabled_ && !b->destroyPending_ && b->gameObject().activeInHierarchy())
-      b->Update();
-  }
+  updates_.Run([](Behaviour& b) { b.Update(); });
   RunSystems([&](WorldSystem& s) { s.Update(*this); });
-  for (std::size_t i = 0; i < behaviours_.size(); ++i) {
-    Behaviour* b = behaviours_[i];
-    if (b->started_ && b->enabled_ && !b->destroyPending_ && b->gameObject().activeInHierarchy())
-      b->LateUpdate();
-  }
+  lateUpdates_.Run([](Behaviour& b) { b.LateUpdate(); });
   RunSystems([&](WorldSystem& s) { s.LateUpdate(*this); });
 
   FlushDestroyQueue();
@@ -442,11 +483,7 @@ void World::RunFixedStep() {
   time.deltaTime = time.fixedDeltaTime;
   time.fixedTime = static_cast<float>(fixedTimeAsDouble_);
   time.time = time.fixedTime;
-  for (std::size_t i = 0; i < behaviours_.size(); ++i) {
-    Behaviour* b = behaviours_[i];
-    if (b->started_ && b->enabled_ && !b->destroyPending_ && b->gameObject().activeInHierarchy())
-      b->FixedUpdate();
-  }
+  fixedUpdates_.Run([](Behaviour& b) { b.FixedUpdate(); });
   RunSystems([&](WorldSystem& s) { s.FixedStep(*this); });
   time.inFixedTimeStep = false;
   time.deltaTime = frameDelta;
@@ -465,6 +502,7 @@ void World::RunPendingStarts() {
     if (b->enabled_ && object.activeInHierarchy() && !GoingWithAnAncestor(object)) {
       b->started_ = true;
       b->Start();
+      Relist(*b);
     } else {
       pendingStart_.push_back(b);
     }

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/BehaviourList.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
@@ -122,11 +123,26 @@ class World {
   // In the order their hooks run.
   const std::vector<std::unique_ptr<WorldSystem>>& systems() const { return systems_; }
 
+  // Hands every transform whose world placement changed since the last drain and whose moves
+  // are watched (Transform::WatchMoves) to `visit`, once each, with its world placement up to
+  // date. Transforms moved by `visit` itself wait for the next drain.
+  template <class F>
+  void DrainMovedTransforms(const F& visit);
+  bool anyMovedTransforms() const { return !movedTransforms_.empty(); }
+
+  // How many behaviours each hook runs over this frame (for tests and the benchmarks).
+  std::size_t updateListSize() const { return updates_.size(); }
+  std::size_t lateUpdateListSize() const { return lateUpdates_.size(); }
+  std::size_t fixedUpdateListSize() const { return fixedUpdates_.size(); }
+
   // Internal to the engine: component bookkeeping.
   void RegisterComponent(Component& component);
   void AwakeComponent(Component& component);
   void AttachRoot(Transform& transform);
   void DetachRoot(Transform& transform);
+  // Puts a behaviour into the hook lists it is due in, and out of the others: after a start,
+  // an enable or disable, a destruction or a change of SetUpdating.
+  void Relist(Behaviour& behaviour);
 
  private:
   friend class Transform;
@@ -158,7 +174,17 @@ class World {
   AssetDatabase& assets_;
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Transform*> roots_;
-  std::vector<Behaviour*> behaviours_;
+  BehaviourList updates_;
+  BehaviourList lateUpdates_;
+  BehaviourList fixedUpdates_;
+  std::uint64_t nextSerial_ = 1;
+  std::vector<Transform*> movedTransforms_;
+  std::vector<Transform*> movedBatch_;
+  std::vector<GameObject*> doomed_;
+  std::vector<GameObject*> subtreeRoots_;
+  std::vector<Transform*> walk_;
+  std::vector<GameObject*> destroyObjects_;
+  std::vector<Component*> destroyComponents_;
   std::vector<Behaviour*> pendingStart_;
   std::vector<Behaviour*> startBatch_;
   std::vector<Object*> destroyBatch_;
@@ -171,8 +197,22 @@ class World {
   double timeAsDouble_ = 0;
   double fixedTimeAsDouble_ = 0;
   double fixedAccumulator_ = 0;
-  bool compactBehaviours_ = false;
 };
+
+template <class F>
+void World::DrainMovedTransforms(const F& visit) {
+  if (movedTransforms_.empty()) return;
+  movedBatch_.swap(movedTransforms_);
+  for (Transform* t : movedBatch_) {
+    t->moveQueued_ = false;
+    // Brings it up to date, so that its next move queues it again.
+    t->Placement();
+  }
+  for (Transform* t : movedBatch_) {
+    if (t->movesWatched()) visit(*t);
+  }
+  movedBatch_.clear();
+}
 
 template <class T>
 T* World::Matching(const T& original, GameObject* copy) {

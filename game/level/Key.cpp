@@ -41,6 +41,8 @@ std::optional<int> Key::ParseBonusLabel(std::string_view text) {
 void Key::Awake() { _animation = GetComponent<engine::Animation>(); }
 
 void Key::Start() {
+  // Idle until pressed: a level of thousands of keys costs a frame only the keys that fade.
+  SetUpdating(fading_);
   keyObstacle = GetComponentInChildren<KeyObstacle>();
   r = GetComponentInChildren<engine::MeshRenderer>();
   // Its own copy of the material, made now rather than in the middle of play.
@@ -90,7 +92,10 @@ void Key::KeyPressed() {
         break;
     }
   }
-  if (!preess) fading_ = keyType != KeyType::Bonus;
+  if (!preess) {
+    fading_ = keyType != KeyType::Bonus;
+    SetUpdating(fading_);
+  }
   preess = true;
 }
 
@@ -112,6 +117,7 @@ void Key::Update() {
       std::fabs(now.b - goal.b) < CLOSE && std::fabs(now.a - goal.a) < CLOSE) {
     now = goal;
     fading_ = false;
+    SetUpdating(false);
   }
   own->SetColor(now);
 }

@@ -1,6 +1,10 @@
 #pragma once
 
 // The Bullet side of the physics module. Included only by the physics sources.
+//
+// One class over several files: Scene.cpp (lifetime, the pair rule, registering colliders),
+// SceneSync.cpp (following transforms and fields, placing colliders), SceneBodies.cpp,
+// SceneJoints.cpp, SceneTriggers.cpp, SceneQueries.cpp and Shapes.cpp.
 
 #include <btBulletDynamicsCommon.h>
 
@@ -11,6 +15,7 @@
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/internal/Conversions.h"
 
 namespace engine {
 
@@ -23,19 +28,6 @@ struct RaycastHit;
 
 namespace physics_internal {
 
-inline btVector3 ToBt(Vector3 v) {
-  return {v.x, v.y, v.z};
-}
-inline Vector3 FromBt(const btVector3& v) {
-  return {v.x(), v.y(), v.z()};
-}
-inline btQuaternion ToBt(Quaternion q) {
-  return {q.x, q.y, q.z, q.w};
-}
-inline Quaternion FromBt(const btQuaternion& q) {
-  return {q.x(), q.y(), q.z(), q.w()};
-}
-
 struct BodyEntry;
 struct ColliderEntry;
 
@@ -45,6 +37,10 @@ struct ObjectTag {
   ColliderEntry* collider = nullptr;  // null for a body's compound
   bool trigger = false;
 };
+
+inline const ObjectTag* TagOf(const btCollisionObject* object) {
+  return static_cast<const ObjectTag*>(object->getUserPointer());
+}
 
 // A collider's serialised dimensions, to notice edits.
 struct ShapeFields {
@@ -135,9 +131,6 @@ struct JointBuild {
   std::unique_ptr<btTypedConstraint> constraint;
 };
 
-class Dispatcher;
-class PairFilter;
-
 class Scene {
  public:
   Scene();
@@ -171,6 +164,9 @@ class Scene {
   static bool ShouldPair(const btCollisionObject* a, const btCollisionObject* b);
 
  private:
+  // Layers do not filter collisions: every object is in every group.
+  static constexpr int ALL_GROUPS = -1;
+
   // The placement check of a standalone collider, kept small and contiguous: the sync before
   // every query walks all of them.
   struct Watch {
@@ -221,9 +217,9 @@ class Scene {
 
  private:
   std::unique_ptr<btDefaultCollisionConfiguration> configuration_;
-  std::unique_ptr<Dispatcher> dispatcher_;
+  std::unique_ptr<btCollisionDispatcher> dispatcher_;  // with the pair rule
   std::unique_ptr<btDbvtBroadphase> broadphase_;
-  std::unique_ptr<PairFilter> pairFilter_;
+  std::unique_ptr<btOverlapFilterCallback> pairFilter_;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
   std::unique_ptr<btDiscreteDynamicsWorld> world_;
   std::unique_ptr<btRigidBody> worldAnchor_;  // the fixed end of joints without a connected body

@@ -11,7 +11,8 @@
 namespace engine {
 
 Collider::~Collider() {
-  if (entry_ && system_) system_->scene().RemoveCollider(*this);
+  // Going with its object: the transform may be gone already.
+  if (entry_ && system_) system_->scene().RemoveCollider(*this, false);
 }
 
 void Collider::SetEnabled(bool enabled) {
@@ -33,6 +34,10 @@ void Collider::OnDisable() {
 void Collider::OnDestroy() {
   hooked_ = false;
   Refresh();
+}
+
+void Collider::Edited() {
+  if (entry_) system_->scene().MarkEdited(*entry_);
 }
 
 void Collider::Refresh() {
@@ -78,26 +83,33 @@ Bounds Collider::bounds() const {
   return {middle, extents};
 }
 
+template <class T>
+void Collider::Field(FieldVisitor& v, std::string_view name, ColliderField<T>& field) {
+  v.Field(name, field.storage());
+}
+
 void Collider::VisitFields(FieldVisitor& v) {
-  v.Field("isTrigger", isTrigger);
-  v.Field("center", center);
+  Field(v, "isTrigger", isTrigger);
+  Field(v, "center", center);
+  // A visitor may have written any field; the simulation reads them all again.
+  Edited();
 }
 
 void BoxCollider::VisitFields(FieldVisitor& v) {
   Collider::VisitFields(v);
-  v.Field("size", size);
+  Field(v, "size", size);
 }
 
 void SphereCollider::VisitFields(FieldVisitor& v) {
   Collider::VisitFields(v);
-  v.Field("radius", radius);
+  Field(v, "radius", radius);
 }
 
 void CapsuleCollider::VisitFields(FieldVisitor& v) {
   Collider::VisitFields(v);
-  v.Field("radius", radius);
-  v.Field("height", height);
-  v.Field("direction", direction);
+  Field(v, "radius", radius);
+  Field(v, "height", height);
+  Field(v, "direction", direction);
 }
 
 }  // namespace engine

@@ -1,17 +1,68 @@
 #pragma once
 
+#include <string_view>
+
 #include "engine/core/Component.h"
 #include "engine/math/Bounds.h"
 #include "engine/math/Vector3.h"
 
 namespace engine {
 
+class Collider;
 class Rigidbody;
 class PhysicsSystem;
 namespace physics_internal {
 struct ColliderEntry;
 class Scene;
 }  // namespace physics_internal
+
+// A collider field that tells its collider when it is written, so that the simulation looks at
+// the edited colliders only instead of comparing every collider's fields each step. It reads as
+// its value; assign whole values (`size = {1, 2, 1}`).
+template <class T>
+class ColliderField {
+ public:
+  ColliderField(Collider& owner, T value) : value_(value), owner_(&owner) {}
+  ColliderField(const ColliderField&) = delete;
+  ColliderField& operator=(const ColliderField& other) { return *this = other.value_; }
+  ColliderField& operator=(const T& value);
+
+  operator const T&() const { return value_; }
+  const T& value() const { return value_; }
+  friend bool operator==(const ColliderField& a, const T& b) { return a.value_ == b; }
+
+ private:
+  friend class Collider;
+  T& storage() { return value_; }
+
+  T value_;
+  Collider* owner_;
+};
+
+// Vectors keep their coordinates readable (`size.x`). The vector's own in-place operations are
+// hidden, since they would change it unseen; a coordinate written on its own (`size.x = 1`) is
+// not seen either.
+template <>
+class ColliderField<Vector3> : public Vector3 {
+ public:
+  ColliderField(Collider& owner, Vector3 value) : Vector3(value), owner_(&owner) {}
+  ColliderField(const ColliderField&) = delete;
+  ColliderField& operator=(const ColliderField& other) { return *this = other.value(); }
+  ColliderField& operator=(const Vector3& value);
+  ColliderField& operator+=(Vector3 offset) { return *this = value() + offset; }
+  ColliderField& operator-=(Vector3 offset) { return *this = value() - offset; }
+  ColliderField& operator*=(float factor) { return *this = value() * factor; }
+  ColliderField& operator/=(float divisor) { return *this = value() / divisor; }
+  float operator[](int i) const { return Vector3::operator[](i); }
+
+  const Vector3& value() const { return *this; }
+
+ private:
+  friend class Collider;
+  Vector3& storage() { return *this; }
+
+  Collider* owner_;
+};
 
 // A shape in the physics scene. On its own it is static; under a Rigidbody (on the same object
 // or an ancestor without a nearer body) it is part of that body. Triggers report entries
@@ -20,8 +71,8 @@ class Collider : public Component {
  public:
   enum class ShapeType { Box, Sphere, Capsule };
 
-  bool isTrigger = false;
-  Vector3 center;  // local to the object, before its scale
+  ColliderField<bool> isTrigger{*this, false};
+  ColliderField<Vector3> center{*this, {}};  // local to the object, before its scale
 
   // A disabled collider leaves the simulation; enabling it again puts it back.
   bool enabled() const { return enabled_; }
@@ -32,6 +83,7 @@ class Collider : public Component {
   Bounds bounds() const;
   ShapeType shapeType() const { return shapeType_; }
 
+  // Reading, writing or copying the fields counts as an edit.
   void VisitFields(FieldVisitor& v) override;
   void OnEnable() override;
   void OnDisable() override;
@@ -41,9 +93,15 @@ class Collider : public Component {
  protected:
   explicit Collider(ShapeType type) : shapeType_(type) {}
 
+  template <class T>
+  static void Field(FieldVisitor& v, std::string_view name, ColliderField<T>& field);
+
  private:
   friend class physics_internal::Scene;
+  template <class>
+  friend class ColliderField;
   void Refresh();
+  void Edited();
 
   ShapeType shapeType_;
   bool enabled_ = true;
@@ -52,10 +110,25 @@ class Collider : public Component {
   PhysicsSystem* system_ = nullptr;
 };
 
+template <class T>
+ColliderField<T>& ColliderField<T>::operator=(const T& value) {
+  if (value_ == value) return *this;
+  value_ = value;
+  owner_->Edited();
+  return *this;
+}
+
+inline ColliderField<Vector3>& ColliderField<Vector3>::operator=(const Vector3& value) {
+  if (this->value() == value) return *this;
+  Vector3::operator=(value);
+  owner_->Edited();
+  return *this;
+}
+
 class BoxCollider final : public Collider {
  public:
   BoxCollider() : Collider(ShapeType::Box) {}
-  Vector3 size{1, 1, 1};
+  ColliderField<Vector3> size{*this, {1, 1, 1}};
   void VisitFields(FieldVisitor& v) override;
 };
 
@@ -63,7 +136,7 @@ class BoxCollider final : public Collider {
 class SphereCollider final : public Collider {
  public:
   SphereCollider() : Collider(ShapeType::Sphere) {}
-  float radius = 0.5f;
+  ColliderField<float> radius{*this, 0.5f};
   void VisitFields(FieldVisitor& v) override;
 };
 
@@ -72,9 +145,9 @@ class SphereCollider final : public Collider {
 class CapsuleCollider final : public Collider {
  public:
   CapsuleCollider() : Collider(ShapeType::Capsule) {}
-  float radius = 0.5f;
-  float height = 2;
-  int direction = 1;  // 0 = X, 1 = Y, 2 = Z
+  ColliderField<float> radius{*this, 0.5f};
+  ColliderField<float> height{*this, 2};
+  ColliderField<int> direction{*this, 1};  // 0 = X, 1 = Y, 2 = Z
   void VisitFields(FieldVisitor& v) override;
 };
 

@@ -11,15 +11,17 @@
 
 // Physics queries and settings.
 //
-// Queries see the colliders as they are placed at the moment: created, enabled, moved or
-// reparented earlier in the frame. Edited fields (size, radius, centre, isTrigger) reach the
-// simulation at the next fixed step, or at once with PhysicsSystem::SyncTransforms().
+// Queries and steps see the colliders as they are at the moment: created, enabled, moved,
+// reparented or edited (size, radius, centre, isTrigger...) earlier in the frame. They follow
+// only what changed: the transforms the world reports as moved and the colliders whose fields
+// were written, so a level's still keys cost a frame nothing.
 //
 // Allocation: registering colliders, bodies and joints (adding, enabling, instantiating),
-// changing a collider's shape or trigger flag, and making or breaking links allocate. A steady
-// frame does not: moving colliders and kinematic bodies, fixed steps, trigger entries and ray
-// casts reuse their buffers, and a body of one collider uses that shape without a compound (so
-// Bullet takes the memory for new contact pairs from its pools).
+// giving a collider a size no other collider has, changing its trigger flag, and making or
+// breaking links allocate. A steady frame does not: moving colliders and kinematic bodies,
+// fixed steps, trigger entries and ray casts reuse their buffers, and a body of one collider
+// uses that shape without a compound (so Bullet takes the memory for new contact pairs from its
+// pools).
 
 namespace engine {
 

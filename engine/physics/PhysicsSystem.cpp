@@ -6,13 +6,14 @@
 
 namespace engine {
 
-PhysicsSystem::PhysicsSystem() : scene_(std::make_unique<physics_internal::Scene>()) {}
+PhysicsSystem::PhysicsSystem(World& world)
+    : scene_(std::make_unique<physics_internal::Scene>(world)) {}
 
 PhysicsSystem::~PhysicsSystem() = default;
 
 PhysicsSystem& PhysicsSystem::Of(World& world) {
   if (auto* existing = world.GetSystem<PhysicsSystem>()) return *existing;
-  return world.AddSystem(std::make_unique<PhysicsSystem>());
+  return world.AddSystem(std::make_unique<PhysicsSystem>(world));
 }
 
 void PhysicsSystem::FixedStep(World& world) {
@@ -20,7 +21,7 @@ void PhysicsSystem::FixedStep(World& world) {
 }
 
 void PhysicsSystem::SyncTransforms() {
-  scene_->Sync(true);
+  scene_->Sync();
 }
 
 bool PhysicsSystem::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask,

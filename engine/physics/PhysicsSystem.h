@@ -15,14 +15,14 @@ class Scene;
 }
 
 // Owns the simulation of one world. Each fixed step it reads the placement of moved colliders and
-// kinematic bodies from their transforms, advances the simulation by exactly one fixed step,
+// kinematic bodies from their transforms (only those the world reports as moved), advances the simulation by exactly one fixed step,
 // writes dynamic bodies back (parents before children) and then delivers trigger entries:
 // OnTriggerEnter(other) to every component of the trigger's object and OnTriggerEnter(trigger)
 // to every component of the other collider's object, once per new overlap, when at least one of
 // the two belongs to a Rigidbody. Layers do not filter collisions, only queries.
 class PhysicsSystem final : public WorldSystem {
  public:
-  PhysicsSystem();
+  explicit PhysicsSystem(World& world);
   ~PhysicsSystem() override;
 
   // The world's physics, added to it on first use.

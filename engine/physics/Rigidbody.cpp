@@ -11,7 +11,8 @@ using physics_internal::FromBt;
 using physics_internal::ToBt;
 
 Rigidbody::~Rigidbody() {
-  if (entry_ && system_) system_->scene().RemoveBody(*this);
+  // Going with its object: the transform may be gone already.
+  if (entry_ && system_) system_->scene().RemoveBody(*this, false);
 }
 
 void Rigidbody::OnEnable() {

@@ -28,9 +28,7 @@ class Dispatcher final : public btCollisionDispatcher {
     if (!Scene::ShouldPair(a, b)) return false;
     // Resting solids skip the narrow phase, as Bullet does. Trigger pairs are always examined:
     // a trigger and a kinematic body may both count as resting.
-    const ObjectTag* ta = TagOf(a);
-    const ObjectTag* tb = TagOf(b);
-    if (!ta->trigger && !tb->trigger && !a->isActive() && !b->isActive()) return false;
+    if (!TagOf(a).trigger && !TagOf(b).trigger && !a->isActive() && !b->isActive()) return false;
     return a->checkCollideWith(b) && b->checkCollideWith(a);
   }
 };
@@ -47,24 +45,25 @@ class PairFilter final : public btOverlapFilterCallback {
 // Bullet's pair cache keeps its pairs, and a pair once rejected is only looked at again when one of
 // the objects moves; whatever changes the rule for an object therefore re-inserts it.
 bool Scene::ShouldPair(const btCollisionObject* a, const btCollisionObject* b) {
-  const ObjectTag* ta = TagOf(a);
-  const ObjectTag* tb = TagOf(b);
-  if (!ta || !tb) return false;
+  ObjectTag ta = TagOf(a);
+  ObjectTag tb = TagOf(b);
+  if (!ta.known() || !tb.known()) return false;
   // Without a body on either side nothing happens: no contact, no trigger entry.
-  if (!ta->body && !tb->body) return false;
+  if (!ta.body && !tb.body) return false;
   // A body's own colliders (and triggers riding on it) never meet each other.
-  if (ta->body == tb->body) return false;
+  if (ta.body == tb.body) return false;
   // Triggers meet anything with a body, kinematic ones included, which Bullet's default
   // filtering (static and kinematic never pair) would drop.
-  if (ta->trigger || tb->trigger) return true;
+  if (ta.trigger || tb.trigger) return true;
   // Solid against solid matters only when one side is moved by the simulation.
-  return IsDynamicBody(*ta) || IsDynamicBody(*tb);
+  return IsDynamicBody(ta) || IsDynamicBody(tb);
 }
 
 // --- lifetime ---
 
-Scene::Scene()
-    : configuration_(std::make_unique<btDefaultCollisionConfiguration>()),
+Scene::Scene(World& world)
+    : gameWorld_(world),
+      configuration_(std::make_unique<btDefaultCollisionConfiguration>()),
       dispatcher_(std::make_unique<Dispatcher>(configuration_.get())),
       broadphase_(std::make_unique<btDbvtBroadphase>()),
       pairFilter_(std::make_unique<PairFilter>()),
@@ -73,11 +72,20 @@ Scene::Scene()
   world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
                                                      solver_.get(), configuration_.get());
   world_->setGravity(ToBt(Physics::gravity()));
-  // Static objects are marked asleep and their bounds refreshed only when they move, so 400 still
+  // Static objects are marked asleep and their bounds refreshed only when they move, so still
   // keys cost nothing per step.
   world_->setForceUpdateAllAabbs(false);
   btRigidBody::btRigidBodyConstructionInfo anchorInfo(0, nullptr, nullptr);
   worldAnchor_ = std::make_unique<btRigidBody>(anchorInfo);
+  // A few edits, moves out of a body and trigger entries in a frame are usual; their lists
+  // start with room for them so that the first ones in play do not allocate.
+  constexpr std::size_t USUAL = 16;
+  edited_.reserve(USUAL);
+  replace_.reserve(USUAL);
+  retiredShapes_.reserve(USUAL);
+  pairs_.reserve(USUAL);
+  previousPairs_.reserve(USUAL);
+  entries_.reserve(USUAL);
 }
 
 Scene::~Scene() {
@@ -103,7 +111,6 @@ Scene::~Scene() {
   joints_.clear();
   bodies_.clear();
   colliders_.clear();
-  retiredShapes_.clear();
   world_.reset();
   solver_.reset();
   broadphase_.reset();
@@ -122,20 +129,24 @@ void Scene::AddCollider(Collider& collider) {
   auto entry = std::make_unique<ColliderEntry>();
   entry->collider = &collider;
   entry->transform = &collider.transform();
-  entry->index = colliders_.size();
+  entry->index = static_cast<std::uint32_t>(colliders_.size());
+  entry->transform->WatchMoves();
   collider.entry_ = entry.get();
   MarkPending(*entry);
   colliders_.push_back(std::move(entry));
 }
 
-void Scene::RemoveCollider(Collider& collider) {
+void Scene::RemoveCollider(Collider& collider, bool transformAlive) {
   ColliderEntry* entry = collider.entry_;
   if (!entry) return;
   BodyEntry* owner = entry->standalone ? nullptr : entry->owner;
   Unplace(*entry);
-  // The compound must stop pointing at the shape before the entry takes it away.
+  // The compound must stop pointing at the shape before the entry goes.
   if (owner && owner->compoundDirty) RebuildCompound(*owner);
   if (entry->pending) std::erase(pending_, entry);
+  if (entry->edited) std::erase(edited_, entry);
+  std::erase(replace_, entry);
+  if (transformAlive) entry->transform->UnwatchMoves();
   if (delivering_) {
     for (TriggerPair& pair : entries_) {
       if (pair.trigger == &collider) pair.trigger = nullptr;
@@ -144,7 +155,7 @@ void Scene::RemoveCollider(Collider& collider) {
   }
   std::size_t index = entry->index;
   colliders_[index] = std::move(colliders_.back());
-  colliders_[index]->index = index;
+  colliders_[index]->index = static_cast<std::uint32_t>(index);
   colliders_.pop_back();
   collider.entry_ = nullptr;
 }
@@ -154,6 +165,14 @@ void Scene::MarkPending(ColliderEntry& entry) {
   entry.pending = true;
   pending_.push_back(&entry);
 }
+
+void Scene::MarkEdited(ColliderEntry& entry) {
+  // Placing reads every field, so only a placed collider has edits to catch up with.
+  if (!entry.placed || entry.edited) return;
+  entry.edited = true;
+  edited_.push_back(&entry);
+}
+
 // --- frame ---
 
 void Scene::Step(float deltaTime) {
@@ -161,7 +180,7 @@ void Scene::Step(float deltaTime) {
     fixedDelta_ = deltaTime;
     for (auto& body : bodies_) ApplyDamping(*body);
   }
-  Sync(true);
+  Sync();
   world_->stepSimulation(deltaTime, 0, deltaTime);
   ProjectJoints();
   WriteBack();

@@ -3,8 +3,9 @@
 // The Bullet side of the physics module. Included only by the physics sources.
 //
 // One class over several files: Scene.cpp (lifetime, the pair rule, registering colliders),
-// SceneSync.cpp (following transforms and fields, placing colliders), SceneBodies.cpp,
-// SceneJoints.cpp, SceneTriggers.cpp, SceneQueries.cpp and Shapes.cpp.
+// SceneSync.cpp (following moved transforms and edited fields, placing colliders),
+// SceneBodies.cpp, SceneJoints.cpp, SceneTriggers.cpp and SceneQueries.cpp; shapes are shared
+// through ShapeCache.
 
 #include <btBulletDynamicsCommon.h>
 
@@ -16,14 +17,15 @@
 #include "engine/math/Vector3.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/internal/Conversions.h"
+#include "engine/physics/internal/ShapeCache.h"
 
 namespace engine {
 
 class GameObject;
 class Joint;
-class PhysicsSystem;
 class Rigidbody;
 class Transform;
+class World;
 struct RaycastHit;
 
 namespace physics_internal {
@@ -31,57 +33,36 @@ namespace physics_internal {
 struct BodyEntry;
 struct ColliderEntry;
 
-// What the pair filters and queries know of a Bullet object (its user pointer).
+// A Bullet object's user pointer is its entry; the user index says which kind.
+enum ObjectKind : int { COLLIDER_OBJECT = 1, BODY_OBJECT = 2 };
+
+// What the pair filters and queries know of a Bullet object.
 struct ObjectTag {
   BodyEntry* body = nullptr;          // the body it is or rides on
-  ColliderEntry* collider = nullptr;  // null for a body's compound
+  ColliderEntry* collider = nullptr;  // null for a body
   bool trigger = false;
+  bool known() const { return body || collider; }
 };
 
-inline const ObjectTag* TagOf(const btCollisionObject* object) {
-  return static_cast<const ObjectTag*>(object->getUserPointer());
-}
+ObjectTag TagOf(const btCollisionObject* object);
 
-// A collider's serialised dimensions, to notice edits.
-struct ShapeFields {
-  Vector3 dims;  // box size, or (radius, height, 0)
-  int direction = 0;
-  friend bool operator==(const ShapeFields&, const ShapeFields&) = default;
-};
-
-// A collider's shape in world units.
-struct ShapeSize {
-  Vector3 halfExtents;  // box
-  float radius = 0;     // sphere, capsule
-  float cylinder = 0;   // capsule: length between the cap centres
-  int direction = 1;
-  friend bool operator==(const ShapeSize&, const ShapeSize&) = default;
-};
-
-ShapeFields FieldsOf(const Collider& collider);
-ShapeSize SizeOf(const Collider& collider, Vector3 lossyScale);
-std::unique_ptr<btCollisionShape> MakeShape(Collider::ShapeType type, const ShapeSize& size);
-
+// Kept small: a level has one per key.
 struct ColliderEntry {
   Collider* collider = nullptr;
   Transform* transform = nullptr;
-  std::size_t index = 0;       // in Scene::colliders_
-  BodyEntry* owner = nullptr;  // the body it belongs to, as placed
+  BodyEntry* owner = nullptr;   // the body it belongs to, as placed
+  SharedShape* shape = nullptr;  // while placed
+  std::unique_ptr<btCollisionObject> object;  // standalone only
+  std::uintptr_t chain = 0;  // identity of the ancestors, to notice a new parent
+  std::uint32_t index = 0;   // in Scene::colliders_
   bool placed = false;
   bool pending = false;     // waits in Scene::pending_ to be placed
+  bool edited = false;      // waits in Scene::edited_
   bool standalone = false;  // has its own collision object (static solid or trigger)
   bool trigger = false;     // isTrigger as placed
-  Vector3 center;
-  ShapeFields fields;
-  ShapeSize size;
-  std::unique_ptr<btCollisionShape> shape;
-  std::unique_ptr<btCollisionObject> object;  // standalone only
-  ObjectTag tag;
-  std::uint64_t version =
-      0;  // member: VersionBelow its body (standalone ones keep theirs in watch_)
-  std::size_t watchIndex = 0;  // standalone: in Scene::watch_
-  std::uintptr_t chain = 0;    // identity of the ancestors, to notice a new parent
-  // Member placement in the body's frame, before the centre-of-mass shift.
+  // Members only: VersionBelow the body when last read, and the placement in the body's frame
+  // before the centre-of-mass shift.
+  std::uint64_t version = 0;
   Vector3 localPosition;
   Quaternion localRotation;
 };
@@ -92,13 +73,17 @@ struct BodyEntry {
   std::size_t index = 0;  // in Scene::bodies_
   std::unique_ptr<btCompoundShape> compound;
   std::unique_ptr<btRigidBody> body;
-  ObjectTag tag;
   std::vector<ColliderEntry*> members;  // solid colliders, in compound child order
+  std::vector<ColliderEntry*> riders;   // triggers on the body or below it
   Vector3 centerOfMass;                 // in the body's frame
-  std::uint64_t version = 0;            // hierarchyVersion when last read or written
   bool kinematic = false;
   bool compoundDirty = false;
-  bool placementChanged = false;  // moved by the game since the last sync
+  bool moved = false;  // by the game, since the last sync
+  // The placement the last step wrote to the transform, to tell that write from the game's own
+  // moves when the transform comes back in the moved list.
+  bool wroteBack = false;
+  Vector3 writtenPosition;
+  Quaternion writtenRotation;
   float appliedMass = -1;
   float appliedDrag = -1;
   float appliedAngularDrag = -1;
@@ -133,25 +118,30 @@ struct JointBuild {
 
 class Scene {
  public:
-  Scene();
+  explicit Scene(World& world);
   ~Scene();
   Scene(const Scene&) = delete;
   Scene& operator=(const Scene&) = delete;
 
   void AddCollider(Collider& collider);
-  void RemoveCollider(Collider& collider);
+  // `transformAlive` is false when the collider goes with its object, whose transform may be
+  // gone already.
+  void RemoveCollider(Collider& collider, bool transformAlive = true);
   void AddBody(Rigidbody& rigidbody);
-  void RemoveBody(Rigidbody& rigidbody);
+  void RemoveBody(Rigidbody& rigidbody, bool transformAlive = true);
   void AddJoint(Joint& joint);
   void RemoveJoint(Joint& joint);
 
+  // A field of the collider was written.
+  void MarkEdited(ColliderEntry& entry);
   void SetKinematic(BodyEntry& body, bool kinematic);
   // Applies edits of the body's fields (mass, drag...); forces call it before they act.
   void SyncProperties(BodyEntry& body);
 
-  // Brings the simulation up to date with the transforms; a full sync also notices edited
-  // collider fields (size, centre, trigger flag). Steps sync fully, queries only placement.
-  void Sync(bool full);
+  // Brings the simulation up to date: the transforms moved since the last sync (the world's
+  // moved list), new colliders, edited collider fields, body settings and links. Steps and
+  // queries start with it; a steady sync allocates nothing.
+  void Sync();
   void Step(float deltaTime);
   bool Raycast(Vector3 origin, Vector3 direction, float maxDistance, int layerMask,
                bool hitTriggers, RaycastHit& hit);
@@ -159,21 +149,16 @@ class Scene {
   std::size_t colliderCount() const { return colliders_.size(); }
   std::size_t bodyCount() const { return bodies_.size(); }
   std::size_t linkCount() const;
+  std::size_t shapeCount() const { return shapes_.shapeCount(); }
 
   // The pair rule shared by the broadphase and the narrowphase.
   static bool ShouldPair(const btCollisionObject* a, const btCollisionObject* b);
+  // The collider behind a hit on a body's shape (its compound child, or its one collider).
+  static ColliderEntry* MemberAt(const BodyEntry& body, int childIndex);
 
  private:
   // Layers do not filter collisions: every object is in every group.
   static constexpr int ALL_GROUPS = -1;
-
-  // The placement check of a standalone collider, kept small and contiguous: the sync before
-  // every query walks all of them.
-  struct Watch {
-    const Transform* transform;
-    std::uint64_t version;
-    ColliderEntry* entry;
-  };
 
   struct TriggerPair {
     int triggerId;
@@ -182,18 +167,29 @@ class Scene {
     Collider* other;
   };
 
+  // --- placing colliders (Scene.cpp) ---
   void Place(ColliderEntry& entry);
   void Unplace(ColliderEntry& entry);
   void Replace(ColliderEntry& entry);
   void MarkPending(ColliderEntry& entry);
   BodyEntry* FindOwner(const ColliderEntry& entry) const;
+  static Rigidbody* RegisteredBodyOn(const GameObject& object);
+  // Gives the entry the shared shape of that size; false when it has it already.
+  bool Reshape(ColliderEntry& entry, const ShapeSize& size);
+
+  // --- following the game (SceneSync.cpp) ---
+  void TransformMoved(Transform& transform);
+  void ColliderMoved(ColliderEntry& entry);
+  void BodyMoved(BodyEntry& body);
+  void PlacePending();
+  void ApplyEdits();
+  void SyncStandalone(ColliderEntry& entry);
+  void SyncMember(ColliderEntry& entry, bool edited);
   void SyncBody(BodyEntry& body);
-  void SyncStandalone(ColliderEntry& entry, Watch& watch, std::uint64_t version);
-  void SyncMember(ColliderEntry& entry, bool full);
-  static bool Edited(const ColliderEntry& entry);
   // False when the placement stayed the same.
   bool ComputeMemberPlacement(ColliderEntry& entry, Vector3 lossyScale);
-  static Rigidbody* RegisteredBodyOn(const GameObject& object);
+
+  // --- bodies (SceneBodies.cpp) ---
   void RebuildCompound(BodyEntry& body);
   void ApplyMass(BodyEntry& body);
   void ApplyKind(BodyEntry& body);
@@ -202,20 +198,21 @@ class Scene {
   void SetBodyWorld(BodyEntry& body, Vector3 position, Quaternion rotation, bool teleport);
   void AddBodyToWorld(BodyEntry& body);
   void WakeTouching(const btCollisionObject* object);
+  void WriteBack();
+
+  // --- joints (SceneJoints.cpp) ---
   void ResolveJoints();
   void BuildJoint(JointEntry& joint, BodyEntry& own, BodyEntry* connected);
   void DestroyConstraint(JointEntry& joint, bool restorePairs);
   void UpdateJointEnabled(JointEntry& joint);
   void ProjectJoints();
-  void WriteBack();
+
+  // --- triggers (SceneTriggers.cpp) ---
   void CollectTriggerEntries();
   void DeliverTriggerEntries();
   static ColliderEntry* ColliderAt(const btCollisionObject* object, int childIndex);
 
- public:
-  static ColliderEntry* MemberAt(const BodyEntry& body, int childIndex);
-
- private:
+  World& gameWorld_;
   std::unique_ptr<btDefaultCollisionConfiguration> configuration_;
   std::unique_ptr<btCollisionDispatcher> dispatcher_;  // with the pair rule
   std::unique_ptr<btDbvtBroadphase> broadphase_;
@@ -224,14 +221,16 @@ class Scene {
   std::unique_ptr<btDiscreteDynamicsWorld> world_;
   std::unique_ptr<btRigidBody> worldAnchor_;  // the fixed end of joints without a connected body
 
+  ShapeCache shapes_;
   std::vector<std::unique_ptr<ColliderEntry>> colliders_;
   std::vector<std::unique_ptr<BodyEntry>> bodies_;
   std::vector<std::unique_ptr<JointEntry>> joints_;
   std::vector<ColliderEntry*> pending_;
-  std::vector<Watch> watch_;
+  std::vector<ColliderEntry*> edited_;
   std::vector<ColliderEntry*> replace_;
   std::vector<BodyEntry*> writeOrder_;
-  std::vector<std::unique_ptr<btCollisionShape>> retiredShapes_;
+  // Shapes given up during a sync; a compound may point at one until it is rebuilt.
+  std::vector<SharedShape*> retiredShapes_;
   std::vector<TriggerPair> pairs_;
   std::vector<TriggerPair> previousPairs_;
   std::vector<TriggerPair> entries_;
@@ -240,6 +239,14 @@ class Scene {
   bool writeOrderDirty_ = false;
   bool delivering_ = false;
 };
+
+inline ObjectTag TagOf(const btCollisionObject* object) {
+  void* entry = object->getUserPointer();
+  if (!entry) return {};
+  if (object->getUserIndex() == BODY_OBJECT) return {static_cast<BodyEntry*>(entry), nullptr, false};
+  auto* collider = static_cast<ColliderEntry*>(entry);
+  return {collider->owner, collider, collider->trigger};
+}
 
 }  // namespace physics_internal
 }  // namespace engine

@@ -47,6 +47,15 @@ float VolumeOf(Collider::ShapeType type, const ShapeSize& size) {
   return std::max(volume, 1e-9f);
 }
 
+// Visits the registered colliders of the transform's object and of its descendants.
+template <class F>
+void ForEachColliderAtOrBelow(const Transform& top, const F& visit) {
+  for (const auto& component : top.gameObject().components()) {
+    if (auto* collider = dynamic_cast<Collider*>(component.get())) visit(*collider);
+  }
+  for (const Transform* child : top.children()) ForEachColliderAtOrBelow(*child, visit);
+}
+
 }  // namespace
 
 void Scene::AddBody(Rigidbody& rigidbody) {
@@ -58,13 +67,13 @@ void Scene::AddBody(Rigidbody& rigidbody) {
   body.compound = std::make_unique<btCompoundShape>();
   btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, body.compound.get());
   body.body = std::make_unique<btRigidBody>(info);
-  body.tag.body = &body;
-  body.body->setUserPointer(&body.tag);
+  body.body->setUserPointer(&body);
+  body.body->setUserIndex(BODY_OBJECT);
   body.body->setSleepingThresholds(SLEEP_LINEAR, SLEEP_ANGULAR);
   body.kinematic = rigidbody.isKinematic_;
   ApplyKind(body);
   ApplyDamping(body);
-  body.version = body.transform->hierarchyVersion();
+  body.transform->WatchMoves();
   SetBodyWorld(body, body.transform->position(), body.transform->rotation(), true);
   if (!body.kinematic) {
     body.body->setLinearVelocity(ToBt(rigidbody.velocity_));
@@ -74,14 +83,14 @@ void Scene::AddBody(Rigidbody& rigidbody) {
   rigidbody.entry_ = &body;
   bodies_.push_back(std::move(entry));
   // Colliders at or below the new body may belong to it now.
-  for (auto& collider : colliders_) {
-    if (collider->transform->IsChildOf(*body.transform)) MarkPending(*collider);
-  }
+  ForEachColliderAtOrBelow(*body.transform, [this](Collider& collider) {
+    if (collider.entry_) MarkPending(*collider.entry_);
+  });
   jointsDirty_ = true;
   writeOrderDirty_ = true;
 }
 
-void Scene::RemoveBody(Rigidbody& rigidbody) {
+void Scene::RemoveBody(Rigidbody& rigidbody, bool transformAlive) {
   BodyEntry* body = rigidbody.entry_;
   if (!body) return;
   if (!body->kinematic) {
@@ -98,12 +107,12 @@ void Scene::RemoveBody(Rigidbody& rigidbody) {
     Unplace(*member);
     MarkPending(*member);
   }
-  for (auto& collider : colliders_) {
-    if (collider->placed && collider->owner == body) {  // triggers riding on the body
-      Unplace(*collider);
-      MarkPending(*collider);
-    }
+  while (!body->riders.empty()) {
+    ColliderEntry* rider = body->riders.back();
+    Unplace(*rider);
+    MarkPending(*rider);
   }
+  if (transformAlive) body->transform->UnwatchMoves();
   WakeTouching(body->body.get());
   world_->removeRigidBody(body->body.get());
   std::size_t index = body->index;
@@ -127,7 +136,6 @@ void Scene::SetKinematic(BodyEntry& body, bool kinematic) {
   ApplyKind(body);
   body.body->setLinearVelocity(btVector3(0, 0, 0));
   body.body->setAngularVelocity(btVector3(0, 0, 0));
-  body.version = body.transform->hierarchyVersion();
   SetBodyWorld(body, body.transform->position(), body.transform->rotation(), true);
   AddBodyToWorld(body);
   for (auto& joint : joints_) {
@@ -209,7 +217,7 @@ void Scene::RebuildCompound(BodyEntry& body) {
   Vector3 centerOfMass;
   float total = 0;
   for (const ColliderEntry* member : body.members) {
-    float weight = VolumeOf(member->collider->shapeType(), member->size);
+    float weight = VolumeOf(member->collider->shapeType(), member->shape->size);
     centerOfMass += member->localPosition * weight;
     total += weight;
   }
@@ -224,11 +232,11 @@ void Scene::RebuildCompound(BodyEntry& body) {
     for (const ColliderEntry* member : body.members) {
       compound.addChildShape(
           btTransform(ToBt(member->localRotation), ToBt(member->localPosition - centerOfMass)),
-          member->shape.get());
+          member->shape->shape.get());
     }
     compound.recalculateLocalAabb();
   }
-  btCollisionShape* shape = direct ? body.members[0]->shape.get() : body.compound.get();
+  btCollisionShape* shape = direct ? body.members[0]->shape->shape.get() : body.compound.get();
   if (body.body->getCollisionShape() != shape) {
     // New collision algorithms for the new kind of shape: out of the world and back.
     bool inWorld = body.body->getBroadphaseHandle() != nullptr;
@@ -268,7 +276,6 @@ void Scene::WakeTouching(const btCollisionObject* object) {
   }
 }
 
-// --- joints ---
 void Scene::SyncProperties(BodyEntry& body) {
   const Rigidbody& rigidbody = *body.rigidbody;
   if (rigidbody.isKinematic_ != body.kinematic) SetKinematic(body, rigidbody.isKinematic_);
@@ -278,7 +285,6 @@ void Scene::SyncProperties(BodyEntry& body) {
   }
   if (rigidbody.useGravity != body.appliedGravity) ApplyGravity(body);
 }
-
 
 void Scene::WriteBack() {
   if (writeOrderDirty_) {
@@ -303,8 +309,11 @@ void Scene::WriteBack() {
     const btTransform& placement = body->body->getWorldTransform();
     Quaternion rotation = FromBt(placement.getRotation());
     Vector3 position = FromBt(placement.getOrigin()) - rotation * body->centerOfMass;
-    body->transform->SetPositionAndRotation(position, rotation);
-    body->version = body->transform->hierarchyVersion();
+    Transform& transform = *body->transform;
+    transform.SetPositionAndRotation(position, rotation);
+    body->wroteBack = true;
+    body->writtenPosition = transform.position();
+    body->writtenRotation = transform.rotation();
   }
 }
 

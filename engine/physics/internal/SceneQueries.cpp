@@ -15,20 +15,20 @@ class ClosestRay final : public btCollisionWorld::RayResultCallback {
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    const ObjectTag* tag = TagOf(object);
-    if (!tag) return false;
-    if (!tag->collider) return true;  // a body: its colliders are judged one by one
-    if (tag->trigger && !hitTriggers_) return false;
-    return InMask(*tag->collider);
+    ObjectTag tag = TagOf(object);
+    if (!tag.known()) return false;
+    if (!tag.collider) return true;  // a body: its colliders are judged one by one
+    if (tag.trigger && !hitTriggers_) return false;
+    return InMask(*tag.collider);
   }
 
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorld) override {
     if (result.m_hitFraction > m_closestHitFraction) return m_closestHitFraction;
-    const ObjectTag* tag = TagOf(result.m_collisionObject);
-    ColliderEntry* entry = tag->collider;
-    if (!entry && tag->body) {
+    ObjectTag tag = TagOf(result.m_collisionObject);
+    ColliderEntry* entry = tag.collider;
+    if (!entry && tag.body) {
       int child = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
-      entry = Scene::MemberAt(*tag->body, child);
+      entry = Scene::MemberAt(*tag.body, child);
     }
     if (!entry || !InMask(*entry)) return m_closestHitFraction;
     m_closestHitFraction = result.m_hitFraction;
@@ -57,7 +57,7 @@ class ClosestRay final : public btCollisionWorld::RayResultCallback {
 
 bool Scene::Raycast(Vector3 origin, Vector3 direction, float maxDistance, int layerMask,
                     bool hitTriggers, RaycastHit& hit) {
-  Sync(false);
+  Sync();
   Vector3 unit = Normalized(direction);
   if (unit == Vector3::zero() || !(maxDistance > 0)) return false;
   // Bullet measures hits as a fraction of the ray; a ray no longer than the scene keeps that

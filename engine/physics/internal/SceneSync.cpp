@@ -2,12 +2,13 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/core/World.h"
 #include "engine/physics/Joint.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/internal/Scene.h"
 
-// Following the game: where each collider belongs and how it is placed, read again from the
-// transforms and fields before every step and query.
+// Following the game: the transforms it moved (the world's moved list, fed by the transforms the
+// scene watches), the collider fields it wrote, and where each collider belongs.
 
 namespace engine::physics_internal {
 
@@ -25,7 +26,8 @@ std::uintptr_t ChainOf(const Transform* transform) {
 }
 
 // Changes when anything from the transform up to (not including) `top` moves or is reparented;
-// NOT_BELOW once `top` is no longer an ancestor.
+// NOT_BELOW once `top` is no longer an ancestor. A member's shape sits still in its body's frame
+// while only the body moves, and this tells the two apart without float noise.
 std::uint64_t VersionBelow(const Transform* transform, const Transform* top) {
   std::uint64_t sum = 0;
   for (const Transform* t = transform; t; t = t->parent()) {
@@ -40,36 +42,27 @@ Vector3 WorldCenter(const Transform& transform, Vector3 center, Vector3 lossySca
   return transform.position() + rotation * Scale(center, lossyScale);
 }
 
+btTransform ObjectPlacement(const ColliderEntry& entry, Vector3 lossyScale) {
+  Quaternion rotation = entry.transform->rotation();
+  Vector3 middle = WorldCenter(*entry.transform, entry.collider->center, lossyScale, rotation);
+  return btTransform(ToBt(rotation), ToBt(middle));
+}
+
 }  // namespace
 
-void Scene::Sync(bool full) {
-  if (!pending_.empty()) {
-    for (ColliderEntry* entry : pending_) {
-      entry->pending = false;
-      if (!entry->placed) {
-        Place(*entry);
-      } else if (FindOwner(*entry) != entry->owner) {
-        Replace(*entry);
-      }
-    }
-    pending_.clear();
-  }
+void Scene::Sync() {
+  // Moves first: whatever is placed afterwards reads its transform as it is now already.
+  gameWorld_.DrainMovedTransforms([this](Transform& transform) { TransformMoved(transform); });
+  PlacePending();
+  ApplyEdits();
   for (auto& body : bodies_) SyncBody(*body);
-  // Replacing changes the lists being walked, so it waits until after the walk.
-  replace_.clear();
-  for (Watch& watch : watch_) {
-    std::uint64_t version = watch.transform->hierarchyVersion();
-    if (version == watch.version && !(full && Edited(*watch.entry))) continue;
-    SyncStandalone(*watch.entry, watch, version);
-  }
-  for (auto& body : bodies_) {
-    for (ColliderEntry* member : body->members) SyncMember(*member, full);
-  }
+  // Replacing changes the lists walked above, so it waits until after them.
   for (ColliderEntry* entry : replace_) Replace(*entry);
   replace_.clear();
   for (auto& body : bodies_) {
     if (body->compoundDirty) RebuildCompound(*body);
   }
+  for (SharedShape* shape : retiredShapes_) shapes_.Release(shape);
   retiredShapes_.clear();
   for (auto& joint : joints_) {
     if (joint->joint->connectedBody.get() != joint->connectedRef) jointsDirty_ = true;
@@ -77,63 +70,87 @@ void Scene::Sync(bool full) {
   if (jointsDirty_) ResolveJoints();
 }
 
-bool Scene::Edited(const ColliderEntry& entry) {
-  const Collider& collider = *entry.collider;
-  return collider.isTrigger != entry.trigger || collider.center != entry.center ||
-         FieldsOf(collider) != entry.fields;
+// --- moves ---
+
+void Scene::TransformMoved(Transform& transform) {
+  for (const auto& component : transform.gameObject().components()) {
+    if (auto* collider = dynamic_cast<Collider*>(component.get())) {
+      if (collider->entry_) ColliderMoved(*collider->entry_);
+    } else if (auto* rigidbody = dynamic_cast<Rigidbody*>(component.get())) {
+      if (rigidbody->entry_) BodyMoved(*rigidbody->entry_);
+    }
+  }
+}
+
+void Scene::ColliderMoved(ColliderEntry& entry) {
+  // A pending collider is placed afresh later in this sync.
+  if (!entry.placed || entry.pending) return;
+  std::uintptr_t chain = ChainOf(entry.transform);
+  if (chain != entry.chain) {
+    entry.chain = chain;
+    if (FindOwner(entry) != entry.owner) {  // reparented under a body, or out from under one
+      replace_.push_back(&entry);
+      return;
+    }
+  }
+  if (entry.standalone) {
+    SyncStandalone(entry);
+  } else {
+    SyncMember(entry, false);
+  }
+}
+
+void Scene::BodyMoved(BodyEntry& body) {
+  if (body.wroteBack) {
+    body.wroteBack = false;
+    // Back for the step's own write; only a move by the game since then needs following.
+    const Transform& t = *body.transform;
+    if (t.position() == body.writtenPosition && ExactlyEqual(t.rotation(), body.writtenRotation)) {
+      return;
+    }
+  }
+  body.moved = true;
 }
 
 void Scene::SyncBody(BodyEntry& body) {
   SyncProperties(body);
-  body.placementChanged = false;
-  std::uint64_t version = body.transform->hierarchyVersion();
-  if (body.hasMovePosition || body.hasMoveRotation) {
-    Vector3 position = body.hasMovePosition ? body.movePosition : body.transform->position();
-    Quaternion rotation = body.hasMoveRotation ? body.moveRotation : body.transform->rotation();
-    SetBodyWorld(body, position, rotation, !body.kinematic);
-    if (!body.kinematic) body.body->activate(true);
-    body.version = version;
-  } else if (version != body.version) {
-    // Moved by the game: a kinematic body travels there during the step, a dynamic one jumps.
-    body.version = version;
-    body.placementChanged = true;
-    SetBodyWorld(body, body.transform->position(), body.transform->rotation(), !body.kinematic);
-    if (!body.kinematic) body.body->activate(true);
-  }
+  bool requested = body.hasMovePosition || body.hasMoveRotation;
+  if (!requested && !body.moved) return;
+  body.moved = false;
+  // A requested move wins over the transform. Moved by the game, a kinematic body travels there
+  // during the step; a dynamic one jumps.
+  Vector3 position = body.hasMovePosition ? body.movePosition : body.transform->position();
+  Quaternion rotation = body.hasMoveRotation ? body.moveRotation : body.transform->rotation();
+  SetBodyWorld(body, position, rotation, !body.kinematic);
+  if (!body.kinematic) body.body->activate(true);
 }
 
-void Scene::SyncStandalone(ColliderEntry& entry, Watch& watch, std::uint64_t version) {
-  const Collider& collider = *entry.collider;
-  if (collider.isTrigger != entry.trigger) {
-    replace_.push_back(&entry);
-    return;
-  }
-  if (version != watch.version) {
-    std::uintptr_t chain = ChainOf(entry.transform);
-    if (chain != entry.chain) {
-      entry.chain = chain;
-      if (FindOwner(entry) != entry.owner) {  // a new ancestor with a body
-        replace_.push_back(&entry);
-        return;
-      }
+// --- edits ---
+
+void Scene::ApplyEdits() {
+  if (edited_.empty()) return;
+  for (ColliderEntry* entry : edited_) {
+    entry->edited = false;
+    if (!entry->placed) continue;
+    if (entry->collider->isTrigger != entry->trigger) {
+      replace_.push_back(entry);  // a trigger turning solid or back changes how it is placed
+    } else if (entry->standalone) {
+      SyncStandalone(*entry);
+    } else {
+      SyncMember(*entry, true);
     }
-    watch.version = version;
   }
-  entry.center = collider.center;
-  entry.fields = FieldsOf(collider);
+  edited_.clear();
+}
+
+void Scene::SyncStandalone(ColliderEntry& entry) {
   Vector3 lossyScale = entry.transform->lossyScale();
-  Quaternion rotation = entry.transform->rotation();
   btCollisionObject& object = *entry.object;
-  object.setWorldTransform(btTransform(
-      ToBt(rotation), ToBt(WorldCenter(*entry.transform, entry.center, lossyScale, rotation))));
-  ShapeSize size = SizeOf(collider, lossyScale);
-  if (size != entry.size) {
+  object.setWorldTransform(ObjectPlacement(entry, lossyScale));
+  if (Reshape(entry, SizeOf(*entry.collider, lossyScale))) {
     // A new shape needs new collision algorithms: take the object out and put it back.
-    entry.size = size;
     world_->removeCollisionObject(&object);
-    retiredShapes_.push_back(std::move(entry.shape));
-    entry.shape = MakeShape(collider.shapeType(), size);
-    object.setCollisionShape(entry.shape.get());
+    object.setCollisionShape(entry.shape->shape.get());
     world_->addCollisionObject(&object, ALL_GROUPS, ALL_GROUPS);
   } else {
     world_->updateSingleAabb(&object);
@@ -141,35 +158,59 @@ void Scene::SyncStandalone(ColliderEntry& entry, Watch& watch, std::uint64_t ver
   if (!entry.trigger) WakeTouching(&object);
 }
 
-void Scene::SyncMember(ColliderEntry& entry, bool full) {
-  const Collider& collider = *entry.collider;
+void Scene::SyncMember(ColliderEntry& entry, bool edited) {
   BodyEntry& body = *entry.owner;
   std::uint64_t below = VersionBelow(entry.transform, body.transform);
-  if (below == NOT_BELOW || (full && collider.isTrigger != entry.trigger)) {
-    replace_.push_back(&entry);  // moved out from under its body, or became a trigger
+  if (below == NOT_BELOW) {
+    replace_.push_back(&entry);  // moved out from under its body
     return;
   }
-  bool moved = below != entry.version;
-  bool edited = full && (collider.center != entry.center || FieldsOf(collider) != entry.fields);
-  if (!moved && !edited && !body.placementChanged) return;
+  bool shifted = below != entry.version;
   entry.version = below;
-  entry.center = collider.center;
-  entry.fields = FieldsOf(collider);
+  // The body's own scale may have changed with it, so the size is checked on every move.
   Vector3 lossyScale = entry.transform->lossyScale();
-  ShapeSize size = SizeOf(collider, lossyScale);
-  bool resized = size != entry.size;
-  if (resized) {
-    entry.size = size;
-    retiredShapes_.push_back(std::move(entry.shape));
-    entry.shape = MakeShape(collider.shapeType(), size);
-    body.compoundDirty = true;
-  }
-  if ((moved || edited || resized) && ComputeMemberPlacement(entry, lossyScale)) {
+  bool resized = Reshape(entry, SizeOf(*entry.collider, lossyScale));
+  if (resized) body.compoundDirty = true;
+  if ((shifted || edited || resized) && ComputeMemberPlacement(entry, lossyScale)) {
     body.compoundDirty = true;
   }
 }
 
+bool Scene::ComputeMemberPlacement(ColliderEntry& entry, Vector3 lossyScale) {
+  const Transform& bodyTransform = *entry.owner->transform;
+  Vector3 center = entry.collider->center;
+  Vector3 position;
+  Quaternion rotation;
+  if (entry.transform == &bodyTransform) {
+    // Exact, so that a moving body never sees float noise as a change of its shape.
+    position = Scale(center, lossyScale);
+  } else {
+    Quaternion toBody = Inverse(bodyTransform.rotation());
+    Quaternion worldRotation = entry.transform->rotation();
+    Vector3 worldPosition = WorldCenter(*entry.transform, center, lossyScale, worldRotation);
+    position = toBody * (worldPosition - bodyTransform.position());
+    rotation = Normalized(toBody * worldRotation);
+  }
+  bool changed = position != entry.localPosition || !ExactlyEqual(rotation, entry.localRotation);
+  entry.localPosition = position;
+  entry.localRotation = rotation;
+  return changed;
+}
+
 // --- placing ---
+
+void Scene::PlacePending() {
+  if (pending_.empty()) return;
+  for (ColliderEntry* entry : pending_) {
+    entry->pending = false;
+    if (!entry->placed) {
+      Place(*entry);
+    } else if (FindOwner(*entry) != entry->owner) {
+      Replace(*entry);
+    }
+  }
+  pending_.clear();
+}
 
 Rigidbody* Scene::RegisteredBodyOn(const GameObject& object) {
   for (const auto& component : object.components()) {
@@ -185,34 +226,40 @@ BodyEntry* Scene::FindOwner(const ColliderEntry& entry) const {
   return nullptr;
 }
 
+bool Scene::Reshape(ColliderEntry& entry, const ShapeSize& size) {
+  if (entry.shape && entry.shape->size == size) return false;
+  SharedShape* shape = shapes_.Acquire(entry.collider->shapeType(), size);
+  if (shape == entry.shape) {  // a size no comparison matches, as before
+    shapes_.Release(shape);
+    return false;
+  }
+  // A compound may still point at the old shape until it is rebuilt at the end of the sync.
+  if (entry.shape) retiredShapes_.push_back(entry.shape);
+  entry.shape = shape;
+  return true;
+}
+
 void Scene::Place(ColliderEntry& entry) {
   const Collider& collider = *entry.collider;
   entry.owner = FindOwner(entry);
   entry.trigger = collider.isTrigger;
-  entry.center = collider.center;
-  entry.fields = FieldsOf(collider);
   entry.chain = ChainOf(entry.transform);
   Vector3 lossyScale = entry.transform->lossyScale();
-  entry.size = SizeOf(collider, lossyScale);
-  // A compound may still point at the old shape until it is rebuilt at the end of the sync.
-  if (entry.shape) retiredShapes_.push_back(std::move(entry.shape));
-  entry.shape = MakeShape(collider.shapeType(), entry.size);
+  Reshape(entry, SizeOf(collider, lossyScale));
   entry.standalone = entry.trigger || !entry.owner;
-  entry.tag = ObjectTag{entry.owner, &entry, entry.trigger};
   if (entry.standalone) {
-    entry.watchIndex = watch_.size();
-    watch_.push_back({entry.transform, entry.transform->hierarchyVersion(), &entry});
     entry.object = std::make_unique<btCollisionObject>();
-    entry.object->setCollisionShape(entry.shape.get());
+    btCollisionObject& object = *entry.object;
+    object.setCollisionShape(entry.shape->shape.get());
     int flags = btCollisionObject::CF_STATIC_OBJECT;
     if (entry.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
-    entry.object->setCollisionFlags(flags);
-    entry.object->setUserPointer(&entry.tag);
-    Quaternion rotation = entry.transform->rotation();
-    entry.object->setWorldTransform(btTransform(
-        ToBt(rotation), ToBt(WorldCenter(*entry.transform, entry.center, lossyScale, rotation))));
-    entry.object->forceActivationState(ISLAND_SLEEPING);
-    world_->addCollisionObject(entry.object.get(), ALL_GROUPS, ALL_GROUPS);
+    object.setCollisionFlags(flags);
+    object.setUserPointer(&entry);
+    object.setUserIndex(COLLIDER_OBJECT);
+    object.setWorldTransform(ObjectPlacement(entry, lossyScale));
+    object.forceActivationState(ISLAND_SLEEPING);
+    world_->addCollisionObject(&object, ALL_GROUPS, ALL_GROUPS);
+    if (entry.owner) entry.owner->riders.push_back(&entry);
   } else {
     entry.version = VersionBelow(entry.transform, entry.owner->transform);
     ComputeMemberPlacement(entry, lossyScale);
@@ -228,45 +275,22 @@ void Scene::Unplace(ColliderEntry& entry) {
     if (!entry.trigger) WakeTouching(entry.object.get());
     world_->removeCollisionObject(entry.object.get());
     entry.object.reset();
-    std::size_t index = entry.watchIndex;
-    watch_[index] = watch_.back();
-    watch_[index].entry->watchIndex = index;
-    watch_.pop_back();
+    if (entry.owner) std::erase(entry.owner->riders, &entry);
+    shapes_.Release(entry.shape);
   } else {
     std::erase(entry.owner->members, &entry);
     entry.owner->compoundDirty = true;
+    retiredShapes_.push_back(entry.shape);
   }
+  entry.shape = nullptr;
   entry.placed = false;
   entry.standalone = false;
   entry.owner = nullptr;
-  entry.tag = ObjectTag{};
 }
 
 void Scene::Replace(ColliderEntry& entry) {
   Unplace(entry);
   Place(entry);
 }
-
-bool Scene::ComputeMemberPlacement(ColliderEntry& entry, Vector3 lossyScale) {
-  const Transform& bodyTransform = *entry.owner->transform;
-  Vector3 position;
-  Quaternion rotation;
-  if (entry.transform == &bodyTransform) {
-    // Exact, so that a moving body never sees float noise as a change of its shape.
-    position = Scale(entry.center, lossyScale);
-  } else {
-    Quaternion toBody = Inverse(bodyTransform.rotation());
-    Quaternion worldRotation = entry.transform->rotation();
-    Vector3 worldPosition = WorldCenter(*entry.transform, entry.center, lossyScale, worldRotation);
-    position = toBody * (worldPosition - bodyTransform.position());
-    rotation = Normalized(toBody * worldRotation);
-  }
-  bool changed = position != entry.localPosition || !ExactlyEqual(rotation, entry.localRotation);
-  entry.localPosition = position;
-  entry.localRotation = rotation;
-  return changed;
-}
-
-// --- bodies ---
 
 }  // namespace engine::physics_internal

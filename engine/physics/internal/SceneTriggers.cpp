@@ -9,9 +9,9 @@
 namespace engine::physics_internal {
 
 ColliderEntry* Scene::ColliderAt(const btCollisionObject* object, int childIndex) {
-  const ObjectTag* tag = TagOf(object);
-  if (tag->collider) return tag->collider;
-  return tag->body ? MemberAt(*tag->body, childIndex) : nullptr;
+  ObjectTag tag = TagOf(object);
+  if (tag.collider) return tag.collider;
+  return tag.body ? MemberAt(*tag.body, childIndex) : nullptr;
 }
 
 void Scene::CollectTriggerEntries() {
@@ -21,9 +21,9 @@ void Scene::CollectTriggerEntries() {
     const btPersistentManifold* manifold = dispatcher_->getManifoldByIndexInternal(i);
     const btCollisionObject* a = manifold->getBody0();
     const btCollisionObject* b = manifold->getBody1();
-    const ObjectTag* ta = TagOf(a);
-    const ObjectTag* tb = TagOf(b);
-    if (!ta || !tb || !(ta->trigger || tb->trigger)) continue;
+    ObjectTag ta = TagOf(a);
+    ObjectTag tb = TagOf(b);
+    if (!ta.known() || !tb.known() || !(ta.trigger || tb.trigger)) continue;
     for (int k = 0; k < manifold->getNumContacts(); ++k) {
       const btManifoldPoint& point = manifold->getContactPoint(k);
       if (point.getDistance() > 0) continue;

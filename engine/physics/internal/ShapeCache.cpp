@@ -1,7 +1,9 @@
-#include <algorithm>
-#include <cmath>
+#include "engine/physics/internal/ShapeCache.h"
 
-#include "engine/physics/internal/Scene.h"
+#include <algorithm>
+#include <bit>
+#include <cassert>
+#include <cmath>
 
 namespace engine::physics_internal {
 
@@ -10,20 +12,6 @@ namespace {
 constexpr float MIN_EXTENT = 1e-4f;
 
 }  // namespace
-
-ShapeFields FieldsOf(const Collider& collider) {
-  switch (collider.shapeType()) {
-    case Collider::ShapeType::Box:
-      return {static_cast<const BoxCollider&>(collider).size, 0};
-    case Collider::ShapeType::Sphere:
-      return {{static_cast<const SphereCollider&>(collider).radius, 0, 0}, 0};
-    case Collider::ShapeType::Capsule: {
-      const auto& capsule = static_cast<const CapsuleCollider&>(collider);
-      return {{capsule.radius, capsule.height, 0}, capsule.direction};
-    }
-  }
-  return {};
-}
 
 ShapeSize SizeOf(const Collider& collider, Vector3 scale) {
   ShapeSize size;
@@ -37,18 +25,18 @@ ShapeSize SizeOf(const Collider& collider, Vector3 scale) {
     }
     case Collider::ShapeType::Sphere: {
       float largest = std::max({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)});
-      size.radius = std::max(
-          std::fabs(static_cast<const SphereCollider&>(collider).radius) * largest, MIN_EXTENT);
+      float radius = static_cast<const SphereCollider&>(collider).radius;
+      size.radius = std::max(std::fabs(radius) * largest, MIN_EXTENT);
       break;
     }
     case Collider::ShapeType::Capsule: {
       const auto& capsule = static_cast<const CapsuleCollider&>(collider);
-      int direction = std::clamp(capsule.direction, 0, 2);
+      int direction = std::clamp(capsule.direction.value(), 0, 2);
       float along = std::fabs(scale[direction]);
       float across =
           std::max(std::fabs(scale[(direction + 1) % 3]), std::fabs(scale[(direction + 2) % 3]));
-      size.radius = std::max(std::fabs(capsule.radius) * across, MIN_EXTENT);
-      size.cylinder = std::max(0.0f, std::fabs(capsule.height) * along - 2 * size.radius);
+      size.radius = std::max(std::fabs(capsule.radius.value()) * across, MIN_EXTENT);
+      size.cylinder = std::max(0.0f, std::fabs(capsule.height.value()) * along - 2 * size.radius);
       size.direction = direction;
       break;
     }
@@ -73,6 +61,37 @@ std::unique_ptr<btCollisionShape> MakeShape(Collider::ShapeType type, const Shap
       return std::make_unique<btCapsuleShape>(size.radius, size.cylinder);
   }
   return nullptr;
+}
+
+ShapeCache::Key ShapeCache::KeyOf(Collider::ShapeType type, const ShapeSize& size) {
+  auto bits = [](float f) { return std::bit_cast<std::uint32_t>(f); };
+  return {static_cast<std::uint32_t>(type),      bits(size.halfExtents.x),
+          bits(size.halfExtents.y),              bits(size.halfExtents.z),
+          bits(size.radius),                     bits(size.cylinder),
+          static_cast<std::uint32_t>(size.direction)};
+}
+
+std::size_t ShapeCache::KeyHash::operator()(const Key& key) const {
+  std::uint64_t hash = 14695981039346656037u;  // FNV-1a over the words
+  for (std::uint32_t word : key) hash = (hash ^ word) * 1099511628211u;
+  return static_cast<std::size_t>(hash);
+}
+
+SharedShape* ShapeCache::Acquire(Collider::ShapeType type, const ShapeSize& size) {
+  auto [found, added] = shapes_.try_emplace(KeyOf(type, size));
+  SharedShape& shared = found->second;
+  if (added) {
+    shared.type = type;
+    shared.size = size;
+    shared.shape = MakeShape(type, size);
+  }
+  ++shared.users;
+  return &shared;
+}
+
+void ShapeCache::Release(SharedShape* shape) {
+  assert(shape && shape->users > 0);
+  if (--shape->users == 0) shapes_.erase(KeyOf(shape->type, shape->size));
 }
 
 }  // namespace engine::physics_internal

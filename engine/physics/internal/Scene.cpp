@@ -72,9 +72,13 @@ Scene::Scene(World& world)
   world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
                                                      solver_.get(), configuration_.get());
   world_->setGravity(ToBt(Physics::gravity()));
-  // Static objects are marked asleep and their bounds refreshed only when they move, so still
-  // keys cost nothing per step.
+  // Bodies asleep keep their bounds; the scene refreshes those of static objects it moves.
   world_->setForceUpdateAllAabbs(false);
+  // After objects come to rest in the broadphase's tree of still ones, Bullet re-sorts a share of
+  // that whole tree every step for a hundred steps: with a level's keys in it, a cost that
+  // follows what exists. One pass a step keeps the tree tidy all the same (it is built balanced,
+  // see PlacePending).
+  broadphase_->m_fupdates = 0;
   btRigidBody::btRigidBodyConstructionInfo anchorInfo(0, nullptr, nullptr);
   worldAnchor_ = std::make_unique<btRigidBody>(anchorInfo);
   // A few edits, moves out of a body and trigger entries in a frame are usual; their lists
@@ -98,7 +102,7 @@ Scene::~Scene() {
     joint->joint->system_ = nullptr;
   }
   for (auto& entry : colliders_) {
-    if (entry->object) world_->removeCollisionObject(entry->object.get());
+    if (entry->object) RemoveStandaloneObject(*entry->object);
     entry->object.reset();
     entry->collider->entry_ = nullptr;
     entry->collider->system_ = nullptr;
@@ -124,6 +128,26 @@ std::size_t Scene::linkCount() const {
 }
 
 // --- colliders ---
+
+// Standalone objects go into the broadphase only, not into the Bullet world's list of objects:
+// every step Bullet walks that list several times over (bounds, kinematic state, islands), which
+// with a level's keys in it would cost what exists. Still objects need none of those passes;
+// pairs, contacts and ray tests all reach them through the broadphase.
+void Scene::AddStandaloneObject(btCollisionObject& object) {
+  btVector3 low, high;
+  const btCollisionShape& shape = *object.getCollisionShape();
+  shape.getAabb(object.getWorldTransform(), low, high);
+  object.setBroadphaseHandle(broadphase_->createProxy(low, high, shape.getShapeType(), &object,
+                                                      ALL_GROUPS, ALL_GROUPS, dispatcher_.get()));
+}
+
+void Scene::RemoveStandaloneObject(btCollisionObject& object) {
+  btBroadphaseProxy* proxy = object.getBroadphaseHandle();
+  if (!proxy) return;
+  broadphase_->getOverlappingPairCache()->cleanProxyFromPairs(proxy, dispatcher_.get());
+  broadphase_->destroyProxy(proxy, dispatcher_.get());
+  object.setBroadphaseHandle(nullptr);
+}
 
 void Scene::AddCollider(Collider& collider) {
   auto entry = std::make_unique<ColliderEntry>();

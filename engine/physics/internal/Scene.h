@@ -174,6 +174,8 @@ class Scene {
   void MarkPending(ColliderEntry& entry);
   BodyEntry* FindOwner(const ColliderEntry& entry) const;
   static Rigidbody* RegisteredBodyOn(const GameObject& object);
+  void AddStandaloneObject(btCollisionObject& object);
+  void RemoveStandaloneObject(btCollisionObject& object);
   // Gives the entry the shared shape of that size; false when it has it already.
   bool Reshape(ColliderEntry& entry, const ShapeSize& size);
 

@@ -149,9 +149,9 @@ void Scene::SyncStandalone(ColliderEntry& entry) {
   object.setWorldTransform(ObjectPlacement(entry, lossyScale));
   if (Reshape(entry, SizeOf(*entry.collider, lossyScale))) {
     // A new shape needs new collision algorithms: take the object out and put it back.
-    world_->removeCollisionObject(&object);
+    RemoveStandaloneObject(object);
     object.setCollisionShape(entry.shape->shape.get());
-    world_->addCollisionObject(&object, ALL_GROUPS, ALL_GROUPS);
+    AddStandaloneObject(object);
   } else {
     world_->updateSingleAabb(&object);
   }
@@ -201,13 +201,25 @@ bool Scene::ComputeMemberPlacement(ColliderEntry& entry, Vector3 lossyScale) {
 
 void Scene::PlacePending() {
   if (pending_.empty()) return;
-  for (ColliderEntry* entry : pending_) {
-    entry->pending = false;
-    if (!entry->placed) {
-      Place(*entry);
-    } else if (FindOwner(*entry) != entry->owner) {
-      Replace(*entry);
+  auto place = [this](ColliderEntry& entry) {
+    entry.pending = false;
+    if (!entry.placed) {
+      Place(entry);
+    } else if (FindOwner(entry) != entry.owner) {
+      Replace(entry);
     }
+  };
+  // Bullet's bounding-volume tree grows into a long chain, with inserts (and later ray tests)
+  // as slow as the chain is long, when colliders come in the order they stand along a line: a
+  // level's keys. Placed in bit-reversed order, halves before quarters before eighths, they make
+  // a balanced tree.
+  std::size_t count = pending_.size();
+  int bits = 0;
+  while ((std::size_t{1} << bits) < count) ++bits;
+  for (std::size_t k = 0; k < (std::size_t{1} << bits); ++k) {
+    std::size_t i = 0;
+    for (int b = 0; b < bits; ++b) i |= ((k >> b) & 1u) << (bits - 1 - b);
+    if (i < count) place(*pending_[i]);
   }
   pending_.clear();
 }
@@ -258,7 +270,7 @@ void Scene::Place(ColliderEntry& entry) {
     object.setUserIndex(COLLIDER_OBJECT);
     object.setWorldTransform(ObjectPlacement(entry, lossyScale));
     object.forceActivationState(ISLAND_SLEEPING);
-    world_->addCollisionObject(&object, ALL_GROUPS, ALL_GROUPS);
+    AddStandaloneObject(object);
     if (entry.owner) entry.owner->riders.push_back(&entry);
   } else {
     entry.version = VersionBelow(entry.transform, entry.owner->transform);
@@ -273,7 +285,7 @@ void Scene::Unplace(ColliderEntry& entry) {
   if (!entry.placed) return;
   if (entry.standalone) {
     if (!entry.trigger) WakeTouching(entry.object.get());
-    world_->removeCollisionObject(entry.object.get());
+    RemoveStandaloneObject(*entry.object);
     entry.object.reset();
     if (entry.owner) std::erase(entry.owner->riders, &entry);
     shapes_.Release(entry.shape);

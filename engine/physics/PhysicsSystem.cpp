@@ -38,5 +38,8 @@ std::size_t PhysicsSystem::bodyCount() const {
 std::size_t PhysicsSystem::linkCount() const {
   return scene_->linkCount();
 }
+std::size_t PhysicsSystem::shapeCount() const {
+  return scene_->shapeCount();
+}
 
 }  // namespace engine

@@ -39,6 +39,7 @@ class PhysicsSystem final : public WorldSystem {
   std::size_t colliderCount() const;
   std::size_t bodyCount() const;
   std::size_t linkCount() const;  // joints in the simulation
+  std::size_t shapeCount() const;  // distinct shapes: colliders of one type and size share one
 
   // Internal to the engine's physics components.
   physics_internal::Scene& scene() { return *scene_; }

@@ -208,6 +208,88 @@ TEST_F(PhysicsRaycastTest, FollowsAFallingBody) {
   EXPECT_PRED_FORMAT3(VecNear, hit.normal, (Vector3{0, -1, 0}), 1e-3f);
 }
 
+enum class Blocker { StaticCollider, KinematicBone, BodyOfTwoColliders, TriggerOnABody, Caster };
+
+struct MaskCase {
+  const char* name;
+  Blocker blocker;
+  float distanceOnceInTheMask;  // where the ray stops when the blocker's layer is let in
+  friend void PrintTo(const MaskCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class RaycastMaskTest : public PhysicsRaycastTest, public testing::WithParamInterface<MaskCase> {
+ protected:
+  // Something on the Ignore Raycast layer between the ray's origin and z = 10.
+  std::vector<GameObject*> MakeBlocker(Blocker kind) {
+    GameObject* object = world_->CreateGameObject("blocker");
+    std::vector<GameObject*> parts{object};
+    object->transform().SetPosition({0, 0, 5});
+    auto body = [&] { object->AddComponent<Rigidbody>()->SetIsKinematic(true); };
+    switch (kind) {
+      case Blocker::StaticCollider:
+        object->AddComponent<BoxCollider>();
+        break;
+      case Blocker::KinematicBone:
+        body();
+        object->AddComponent<SphereCollider>();
+        break;
+      case Blocker::BodyOfTwoColliders: {
+        body();
+        object->AddComponent<BoxCollider>();
+        GameObject* tip = world_->CreateGameObject("tip", &object->transform());
+        tip->transform().SetLocalPosition({0, 0, -1});
+        tip->AddComponent<SphereCollider>();
+        parts.push_back(tip);
+        break;
+      }
+      case Blocker::TriggerOnABody:
+        body();
+        object->AddComponent<SphereCollider>()->isTrigger = true;
+        break;
+      case Blocker::Caster:
+        // The ray starts inside the caster's own bone, as the character's rays do.
+        object->transform().SetPosition({0, 0, 0});
+        body();
+        object->AddComponent<SphereCollider>()->radius = 1;
+        break;
+    }
+    for (GameObject* part : parts) part->layer = IGNORE_RAYCAST;
+    return parts;
+  }
+};
+
+TEST_P(RaycastMaskTest, WhatIsOutsideTheMaskIsNeitherHitNorInTheWay) {
+  GameObject* target = Wall("target", {0, 0, 10});
+  std::vector<GameObject*> blocker = MakeBlocker(GetParam().blocker);
+  Step();
+  const int mask = LayerMask::GetMask({"Default"});
+  auto cast = [&](RaycastHit& hit) {
+    return Cast({0, 0, 0}, {0, 0, 1}, hit, 100, mask, QueryTriggerInteraction::Collide);
+  };
+  RaycastHit hit;
+  ASSERT_TRUE(cast(hit));
+  EXPECT_EQ(hit.collider, target->GetComponent<BoxCollider>());
+  EXPECT_NEAR(hit.distance, 9.5f, 1e-3);
+  target->GetComponent<BoxCollider>()->SetEnabled(false);
+  EXPECT_FALSE(cast(hit)) << "and without the target nothing is hit";
+
+  // Layers are plain fields: the ray reads them when it is cast.
+  target->GetComponent<BoxCollider>()->SetEnabled(true);
+  for (GameObject* part : blocker) part->layer = 0;
+  ASSERT_TRUE(cast(hit));
+  EXPECT_EQ(&hit.transform()->root(), &blocker[0]->transform());
+  EXPECT_NEAR(hit.distance, GetParam().distanceOnceInTheMask, 1e-3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Blockers, RaycastMaskTest,
+    testing::Values(MaskCase{"StaticCollider", Blocker::StaticCollider, 4.5f},
+                    MaskCase{"KinematicBone", Blocker::KinematicBone, 4.5f},
+                    MaskCase{"BodyOfTwoColliders", Blocker::BodyOfTwoColliders, 3.5f},
+                    MaskCase{"TriggerOnABody", Blocker::TriggerOnABody, 4.5f},
+                    MaskCase{"Caster", Blocker::Caster, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(PhysicsRaycastTest, LayerMaskNamesAndNumbers) {
   EXPECT_EQ(LayerMask::NameToLayer("Ignore Raycast"), IGNORE_RAYCAST);
   EXPECT_EQ(LayerMask::NameToLayer("no such layer"), -1);

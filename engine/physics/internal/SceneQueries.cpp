@@ -13,13 +13,20 @@ class ClosestRay final : public btCollisionWorld::RayResultCallback {
  public:
   ClosestRay(int layerMask, bool hitTriggers) : layerMask_(layerMask), hitTriggers_(hitTriggers) {}
 
+  // Judged in the broadphase, so that nothing outside the mask (the caster's own bones in front
+  // of the keys) costs a narrow-phase test or can block the ray. Layers are read now: they are
+  // plain fields the game may change at any time.
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
     ObjectTag tag = TagOf(object);
-    if (!tag.known()) return false;
-    if (!tag.collider) return true;  // a body: its colliders are judged one by one
-    if (tag.trigger && !hitTriggers_) return false;
-    return InMask(*tag.collider);
+    if (tag.collider) return !(tag.trigger && !hitTriggers_) && InMask(*tag.collider);
+    if (!tag.body) return false;
+    // A body's shape is worth testing when one of its colliders may be hit; addSingleResult
+    // then judges the collider a hit belongs to.
+    for (const ColliderEntry* member : tag.body->members) {
+      if (InMask(*member)) return true;
+    }
+    return false;
   }
 
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorld) override {

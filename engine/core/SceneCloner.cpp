@@ -34,6 +34,8 @@ class CopyVisitor final : public FieldVisitor {
   void RefField(std::string_view, RefBase& ref, const RefTarget&) override {
     const auto& source = *static_cast<const RefBase*>(SourceOf(&ref));
     ref = source;
+    // An asset not loaded yet lies outside anything being copied; it stays unloaded.
+    if (source.IsDeferred()) return;
     if (Object* target = source.GetObject()) {
       if (auto mapped = remap_.find(target); mapped != remap_.end()) ref.SetObject(mapped->second);
     }

@@ -48,8 +48,8 @@ class Object {
   // Runs after the fields were read from an asset or copied from a template.
   virtual void OnAfterDeserialize() {}
 
-  // Made on the first reference to the object: most objects are never referenced, and a
-  // level holds thousands of them.
+  // Made on the first reference to a template's object (few are ever referenced, and a level
+  // template holds thousands), at creation for the scene's objects.
   const std::shared_ptr<ObjectSlot>& Slot() const;
 
  private:

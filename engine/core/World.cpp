@@ -48,6 +48,7 @@ GameObject* World::CreateGameObject(std::string name, Transform* parent) {
 }
 
 void World::RegisterComponent(Component& component) {
+  component.Slot();  // see GameObject's constructor
   if (!component.isBehaviour_) return;
   auto& behaviour = static_cast<Behaviour&>(component);
   behaviour.serial_ = nextSerial_++;

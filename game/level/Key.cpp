@@ -19,6 +19,22 @@
 
 namespace game {
 
+namespace {
+
+// The note spawner of the scene, looked up once rather than on every press: the lookup walks
+// the hierarchy, and a level has thousands of keys ahead of it.
+SpawnNote* NoteSpawner(engine::World& world) {
+  static engine::Ref<SpawnNote> cached;
+  SpawnNote* spawner = cached.get();
+  if (!spawner || &spawner->world() != &world || !spawner->gameObject().activeInHierarchy()) {
+    spawner = world.FindObjectOfType<SpawnNote>();
+    cached = spawner;
+  }
+  return spawner;
+}
+
+}  // namespace
+
 void Key::VisitFields(engine::FieldVisitor& v) {
   v.Field("keyType", keyType);
   v.Field("keyPositionOnPath", keyPositionOnPath);
@@ -72,7 +88,7 @@ void Key::KeyPressed() {
     switch (keyType) {
       case KeyType::White: {
         if (auto* renderer = r.get()) renderer->material()->SetColor(engine::Color{0, 1, 0, 1});
-        auto* spawner = world().FindObjectOfType<SpawnNote>();
+        SpawnNote* spawner = NoteSpawner(world());
         engine::Camera* camera = engine::Camera::main(world());
         if (spawner && camera) spawner->SpawnParticle(camera->WorldToScreenPoint(position));
         break;

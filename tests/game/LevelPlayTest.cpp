@@ -32,7 +32,7 @@ class LevelPlayTest : public testsupport::PlayFixture {
     engine::GameObject* object = Find("Keys/Key " + std::to_string(slot));
     return object ? object->GetComponent<Key>() : nullptr;
   }
-  engine::Color KeyColour(int slot) { return KeyAt(slot)->r->material()->color(); }
+  engine::Color KeyColour(int slot) { return KeyAt(slot)->r->color(); }
 };
 
 TEST_F(LevelPlayTest, TapsCountOnlyOncePlayHasBegun) {

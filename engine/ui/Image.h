@@ -40,6 +40,13 @@ class Image : public Behaviour {
   float shownFillAmount() const { return Mathf::Clamp01(fillAmount); }
 
   void VisitFields(FieldVisitor& v) override;
+  // Keep the image among the event system's raycast targets while it is enabled.
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  friend class EventSystem;
+  int targetIndex_ = -1;
 };
 
 }  // namespace engine

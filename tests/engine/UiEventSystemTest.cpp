@@ -588,8 +588,8 @@ INSTANTIATE_TEST_SUITE_P(
     UiEventSystemTargetList, UiEventSystemTargetListTest,
     testing::Values(
         TargetListCase{"ControlDisabled",
-                       [](engine::World&, GameObject&, Button& b) { b.SetEnabled(false); },
-                       "Under", 1},
+                       [](engine::World&, GameObject&, Button& b) { b.SetEnabled(false); }, "Under",
+                       1},
         TargetListCase{"ControlDisabledAndEnabledAgain",
                        [](engine::World&, GameObject&, Button& b) {
                          b.SetEnabled(false);
@@ -597,8 +597,8 @@ INSTANTIATE_TEST_SUITE_P(
                        },
                        "Over", 2},
         TargetListCase{"DeactivatedByItsParent",
-                       [](engine::World&, GameObject& g, Button&) { g.SetActive(false); },
-                       "Under", 1},
+                       [](engine::World&, GameObject& g, Button&) { g.SetActive(false); }, "Under",
+                       1},
         TargetListCase{"ParentSwitchedOffAndOnAgain",
                        [](engine::World&, GameObject& g, Button&) {
                          g.SetActive(false);
@@ -606,21 +606,16 @@ INSTANTIATE_TEST_SUITE_P(
                        },
                        "Over", 2},
         TargetListCase{"DestroyedMidFrame",
-                       [](engine::World& w, GameObject&, Button& b) {
-                         w.Destroy(&b.gameObject());
-                       },
+                       [](engine::World& w, GameObject&, Button& b) { w.Destroy(&b.gameObject()); },
                        "Under", 1},
         TargetListCase{"ParentDestroyedMidFrame",
-                       [](engine::World& w, GameObject& g, Button&) { w.Destroy(&g); },
-                       "Under", 1},
+                       [](engine::World& w, GameObject& g, Button&) { w.Destroy(&g); }, "Under", 1},
         TargetListCase{"ControlDestroyedMidFrame",
-                       [](engine::World& w, GameObject&, Button& b) { w.Destroy(&b); },
-                       "Under", 1},
-        TargetListCase{"MovedBehind",
-                       [](engine::World&, GameObject& g, Button&) {
-                         g.transform().SetSiblingIndex(0);
-                       },
-                       "Under", 2},
+                       [](engine::World& w, GameObject&, Button& b) { w.Destroy(&b); }, "Under", 1},
+        TargetListCase{
+            "MovedBehind",
+            [](engine::World&, GameObject& g, Button&) { g.transform().SetSiblingIndex(0); },
+            "Under", 2},
         TargetListCase{"AnImageAddedOverIt",
                        [](engine::World& w, GameObject& g, Button&) {
                          GameObject* cover = w.CreateGameObject("Cover", &g.transform());

@@ -21,6 +21,9 @@ void AnimationSystem::Join(TickList<T>& list, T& member) {
   m.joined = true;
   m.stamp = nextStamp_++;
   ++list.members;
+  // Room for every member to play at once, made as they are enabled (at load), so that a clip
+  // started in play never grows the list.
+  if (list.entries.capacity() < list.members) list.entries.reserve(2 * list.members);
 }
 
 template <class T>

@@ -19,7 +19,7 @@ void UiControl::VisitFields(FieldVisitor& v) {
 }
 
 void UiControl::Awake() {
-  EventSystem::Of(world());
+  EventSystem::Of(world()).Count(counted_);
 }
 
 void UiControl::OnEnable() {
@@ -30,6 +30,10 @@ void UiControl::OnDisable() {
   // A control switched off mid-press is released without a click.
   SetPressed(false);
   if (auto* events = world().GetSystem<EventSystem>()) events->RemoveTarget(targetIndex_);
+}
+
+void UiControl::OnDestroy() {
+  if (auto* events = world().GetSystem<EventSystem>()) events->Uncount(counted_);
 }
 
 void UiControl::SetPressed(bool pressed) {
@@ -115,18 +119,33 @@ EventSystem& EventSystem::Of(World& world) {
 }
 
 void EventSystem::TakeUpEnabledTargets() {
-  // Once, when the system is made: the images enabled before it. Controls need no search: the
+  // Once, when the system is made: the images woken before it. Controls need no search: the
   // first one brings the system in its Awake, before its own OnEnable.
-  world_.ForEachInHierarchy([&](GameObject& object) {
-    if (!object.activeInHierarchy()) return true;
-    for (const auto& c : object.components()) {
-      if (c->destroyPending() || !c->awoken()) continue;
-      if (auto* image = dynamic_cast<Image*>(c.get()); image && image->enabled()) {
-        AddTarget(*image, image->targetIndex_, true);
-      }
-    }
-    return true;
-  });
+  world_.ForEachInHierarchy(
+      [&](GameObject& object) {
+        for (const auto& c : object.components()) {
+          if (c->destroyPending() || !c->awoken()) continue;
+          auto* image = dynamic_cast<Image*>(c.get());
+          if (!image) continue;
+          Count(image->counted_);
+          if (image->isActiveAndEnabled()) AddTarget(*image, image->targetIndex_, true);
+        }
+        return true;
+      },
+      true);
+}
+
+void EventSystem::Count(bool& counted) {
+  if (counted) return;
+  counted = true;
+  ++counted_;
+  if (targets_.capacity() < counted_) targets_.reserve(2 * counted_);
+}
+
+void EventSystem::Uncount(bool& counted) {
+  if (!counted) return;
+  counted = false;
+  --counted_;
 }
 
 void EventSystem::AddTarget(Behaviour& behaviour, int& index, bool image) {

@@ -32,10 +32,11 @@ class UiControl : public Behaviour {
   virtual void Click() = 0;
 
   void VisitFields(FieldVisitor& v) override;
-  void Awake() override;
   // A control that overrides these calls them too: they keep it among the raycast targets.
+  void Awake() override;
   void OnEnable() override;
   void OnDisable() override;
+  void OnDestroy() override;
 
  protected:
   // The pressed state changed (for the looks).
@@ -47,6 +48,7 @@ class UiControl : public Behaviour {
 
   bool pressed_ = false;
   int targetIndex_ = -1;
+  bool counted_ = false;
 };
 
 // Turns pointer presses into clicks on UI controls; added to a world by the first control that
@@ -117,6 +119,10 @@ class EventSystem : public WorldSystem {
     bool image;
   };
 
+  // Every control and image that exists may be enabled at once: room for all of them is made
+  // when they wake, so that enabling one in play never allocates.
+  void Count(bool& counted);
+  void Uncount(bool& counted);
   void AddTarget(Behaviour& behaviour, int& index, bool image);
   void RemoveTarget(int& index);
   void TakeUpEnabledTargets();
@@ -129,6 +135,7 @@ class EventSystem : public WorldSystem {
 
   World& world_;
   std::vector<Target> targets_;
+  std::size_t counted_ = 0;
   Ref<UiControl> pressed_;
   mutable int overFrame_ = -1;
   mutable bool over_ = false;

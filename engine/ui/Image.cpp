@@ -18,6 +18,10 @@ void Image::VisitFields(FieldVisitor& v) {
   v.Field("raycastTarget", raycastTarget);
 }
 
+void Image::Awake() {
+  if (auto* events = world().GetSystem<EventSystem>()) events->Count(counted_);
+}
+
 void Image::OnEnable() {
   // Without an event system nothing is clicked; the first control brings one, and it takes up
   // the images enabled by then.
@@ -26,6 +30,10 @@ void Image::OnEnable() {
 
 void Image::OnDisable() {
   if (auto* events = world().GetSystem<EventSystem>()) events->RemoveTarget(targetIndex_);
+}
+
+void Image::OnDestroy() {
+  if (auto* events = world().GetSystem<EventSystem>()) events->Uncount(counted_);
 }
 
 }  // namespace engine

@@ -19,10 +19,21 @@ constexpr int MAX_PREPARED = 64;
 // A finished effect notices its end in its next update: a few frames of slack.
 constexpr float SLACK_SECONDS = 0.1f;
 
-// How long an effect can stay busy after it starts; unbounded when it loops.
+// How long an effect can stay busy after it starts: until its last particle, born at the end
+// of emission (the duration, or the last burst of a burst-only effect), has lived its life.
+// Unbounded when it loops.
 float BusySeconds(const engine::ParticleSystem& ps) {
   if (ps.main.loop) return std::numeric_limits<float>::infinity();
-  return ps.main.startDelay + ps.main.duration + ps.main.startLifetime + SLACK_SECONDS;
+  float lastBirth = 0;
+  if (ps.emission.rateOverTime > 0) {
+    lastBirth = ps.main.duration;
+  } else {
+    for (const auto& burst : ps.emission.bursts) {
+      if (burst.time < ps.main.duration) lastBirth = std::max(lastBirth, burst.time);
+    }
+  }
+  return ps.main.startDelay + std::max(ps.main.duration, lastBirth + ps.main.startLifetime) +
+         SLACK_SECONDS;
 }
 
 // The most of `points` (distances, sorted) that lie within one stretch of `window`.
@@ -72,10 +83,9 @@ void ParticlesPoolSystem::AddIdleCopy(const engine::ParticleSystem& ps,
   copy->gameObject().SetActive(false);
 }
 
-void ParticlesPoolSystem::Prepare(const engine::ParticleSystem& ps, int count) {
-  // The template is an asset, shared and editable, as in InitializePools.
-  const_cast<engine::ParticleSystem&>(ps).main.stopAction =
-      engine::ParticleSystemStopAction::Disable;
+void ParticlesPoolSystem::Prepare(engine::ParticleSystem& ps, int count) {
+  // On the template itself, as in InitializePools: copies made in play inherit it too.
+  ps.main.stopAction = engine::ParticleSystemStopAction::Disable;
   auto& queue = poolDictionary[ps.GetInstanceID()];
   std::erase_if(queue, [](const engine::Ref<engine::ParticleSystem>& r) { return !r; });
   count = std::min(count, MAX_PREPARED);
@@ -106,7 +116,7 @@ void ParticlesPoolSystem::PrepareFor(const LevelLogic& level) {
         break;
     }
   }
-  auto prepareAlongPath = [&](const engine::ParticleSystem* ps, std::vector<float>& points) {
+  auto prepareAlongPath = [&](engine::ParticleSystem* ps, std::vector<float>& points) {
     if (!ps || points.empty()) return;
     std::sort(points.begin(), points.end());
     const float window = BusySeconds(*ps) * fastest;
@@ -122,7 +132,7 @@ void ParticlesPoolSystem::PrepareFor(const LevelLogic& level) {
   level.GetComponentsInChildren<Star>(stars, true);
   for (const Star* star : stars) {
     const engine::GameObject* burstObject = star->particlesStars.get();
-    const auto* burst = burstObject ? burstObject->GetComponent<engine::ParticleSystem>() : nullptr;
+    auto* burst = burstObject ? burstObject->GetComponent<engine::ParticleSystem>() : nullptr;
     if (!burst) continue;
     const float window = BusySeconds(*burst) * fastest;
     int near = 0;

@@ -44,7 +44,7 @@ class ParticlesPoolSystem : public engine::Behaviour {
   void PrepareFor(const LevelLogic& level);
   // At least `count` copies of the effect; the pool's template then deactivates its object when
   // the effect has finished, as the pools of the settings do, so its copies come back.
-  void Prepare(const engine::ParticleSystem& ps, int count);
+  void Prepare(engine::ParticleSystem& ps, int count);
 
   void Awake() override;
 

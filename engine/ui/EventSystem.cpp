@@ -227,7 +227,7 @@ GameObject* EventSystem::HitTest(Vector2 screenPoint) const {
     const std::optional<int> order = OverlaySortingOrder(object);
     if (!order || *order < bestOrder || !RectHolds(object, screenPoint)) continue;
     // Later in hierarchy order draws later: on the same sorting order it wins.
-    if (*order > bestOrder || ComesAfter(object, *best)) {
+    if (!best || *order > bestOrder || ComesAfter(object, *best)) {
       best = &object;
       bestOrder = *order;
     }

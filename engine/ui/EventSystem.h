@@ -74,7 +74,8 @@ class EventSystem : public WorldSystem {
  public:
   explicit EventSystem(World& world) : world_(world) {}
 
-  // Made on first use, it takes up the controls and images already enabled.
+  // Made on first use (by the first control that wakes), it takes up the images already
+  // enabled.
   static EventSystem& Of(World& world);
 
   SystemOrder order() const override { return SystemOrder::UiEvents; }

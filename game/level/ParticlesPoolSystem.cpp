@@ -103,7 +103,8 @@ void ParticlesPoolSystem::PrepareFor(const LevelLogic& level) {
   std::vector<float> right;
   for (const auto& ref : level._keys()) {
     const Key* key = ref.get();
-    if (!key) continue;
+    // Positions are layout data: a bad one is left out rather than spoil the sort.
+    if (!key || !std::isfinite(key->keyPositionOnPath)) continue;
     switch (key->keyType) {
       case KeyType::White:
         break;

@@ -65,6 +65,10 @@ TweenHandle TweenSystem::Create(Kind kind, float duration) {
   } else {
     index = static_cast<std::uint32_t>(slots_.size());
     slots_.emplace_back();
+    // Every slot can be free, or waiting to be, at once: growing here keeps Release from
+    // allocating.
+    free_.reserve(slots_.capacity());
+    deferred_.reserve(slots_.capacity());
   }
   Tween& t = slots_[index];
   t.kind = kind;

@@ -52,7 +52,14 @@ Vector3 Between(Vector4 from, Vector4 to, float t) {
 
 TweenSystem& TweenSystem::Of(World& world) {
   if (auto* existing = world.GetSystem<TweenSystem>()) return *existing;
-  return world.AddSystem(std::make_unique<TweenSystem>());
+  auto system = std::make_unique<TweenSystem>();
+  // Room for the screens' tweens and the play's bounces at once, made before play: the slots
+  // grow only past that.
+  constexpr std::size_t ROOM = 128;
+  system->slots_.reserve(ROOM);
+  system->free_.reserve(ROOM);
+  system->deferred_.reserve(ROOM);
+  return world.AddSystem(std::move(system));
 }
 
 // --- slots ---

@@ -15,6 +15,8 @@ GameApp::GameApp(GameAppOptions options) : options_(std::move(options)) {
   if (options_.dataFolder) engine::Storage::SetDataFolder(*options_.dataFolder);
   if (options_.seed) engine::Random::InitState(*options_.seed);
   assets_ = std::make_unique<engine::AssetDatabase>(options_.assetsFolder);
+  // The settings name every level; a run loads the ones it plays, when it plays them.
+  assets_->SetDeferTemplates(true);
   world_ = std::make_unique<engine::World>(*assets_);
   engine::World* world = world_.get();
   engine::AnalyticsClient::Shared().SetClock([world] { return static_cast<double>(world->time.time); });

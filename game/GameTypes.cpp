@@ -1,6 +1,6 @@
 #include "game/GameTypes.h"
 
-#include "engine/core/EngineTypes.h"
+#include "engine/EngineTypes.h"
 #include "engine/core/TypeRegistry.h"
 #include "game/level/BonusKeyboard.h"
 #include "game/level/BonusLevelLogic.h"

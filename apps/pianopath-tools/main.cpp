@@ -184,7 +184,9 @@ int Run(int argc, char** argv) {
   generate->add_option("--name", recipe.name, "the level's name")->check(LevelName());
   generate->add_option("--seed", recipe.seed, "seed of every random choice")
       ->check(Within<std::uint32_t>(0, std::numeric_limits<std::uint32_t>::max()));
-  generate->add_option("--keys", recipe.keys, "keys before the bonus run (150 to 400 suit a level)")->check(Within(10, 2000));
+  // Far past what suits play: levels of that size measure how the game scales.
+  generate->add_option("--keys", recipe.keys, "keys before the bonus run (150 to 400 suit a level)")
+      ->check(Within(10, 100000));
   generate->add_option("--spacing", recipe.keySpacing, "world units between keys")->check(Within(0.5f, 3.0f));
   generate->add_option("--curviness", recipe.curviness, "0 = straight, 1 = winding")->check(Within(0.0f, 1.5f));
   generate->add_option("--slope", recipe.slope, "largest rise or fall between anchors")->check(Within(0.0f, 5.0f));

@@ -34,11 +34,13 @@ bool Animation::Play(std::string_view clipName) {
 
 bool Animation::PlayClip(const AnimationClip& played) {
   player_.Start(&played, gameObject());
+  if (system_) system_->Playing(*this);
   return true;
 }
 
 void Animation::Stop() {
   player_.Stop();
+  if (system_) system_->Stopped(*this);
 }
 
 bool Animation::IsPlaying(std::string_view clipName) const {
@@ -47,26 +49,36 @@ bool Animation::IsPlaying(std::string_view clipName) const {
 }
 
 void Animation::OnEnable() {
-  AnimationSystem::Of(world()).Add(*this);
+  system_ = &AnimationSystem::Of(world());
+  system_->Add(*this);
   std::size_t tracks = clip ? clip->tracks.size() : 0;
   for (const auto& each : clips) {
     if (each) tracks = std::max(tracks, each->tracks.size());
   }
   player_.Reserve(tracks);
-  if (playAutomatically && clip) Play();
+  if (playAutomatically && clip) {
+    Play();
+  } else if (player_.playing()) {
+    // A clip stopped in its tracks by disabling goes on from where it was.
+    system_->Playing(*this);
+  }
 }
 
 void Animation::OnDisable() {
-  if (auto* system = world().GetSystem<AnimationSystem>()) system->Remove(*this);
+  if (system_) system_->Remove(*this);
+  system_ = nullptr;
 }
 
 void Animation::Tick(float deltaTime) {
   const AnimationClip* current = player_.clip();
   if (!current) {
-    player_.Stop();
+    Stop();
     return;
   }
   player_.Advance(deltaTime, current->wrapMode, *this);
+  // Idle keys cost nothing: a clip that has ended (and was not restarted by one of its
+  // events) leaves the ticked list.
+  if (!player_.playing() && system_) system_->Stopped(*this);
 }
 
 }  // namespace engine

@@ -4,13 +4,12 @@
 #include <vector>
 
 #include "engine/anim/AnimationClip.h"
+#include "engine/anim/AnimationSystem.h"
 #include "engine/anim/ClipPlayer.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 
 namespace engine {
-
-class AnimationSystem;
 
 // Plays clips on its object's hierarchy, one at a time ("type": "Animation"). Clips are found
 // by their asset name. Playing runs in the animation system's update, after the behaviours'
@@ -52,7 +51,8 @@ class Animation : public Behaviour {
   bool PlayClip(const AnimationClip& clip);
 
   ClipPlayer player_;
-  bool registered_ = false;
+  AnimationSystem* system_ = nullptr;  // while enabled
+  AnimationSystem::Membership membership_;
 };
 
 }  // namespace engine

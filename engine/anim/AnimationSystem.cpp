@@ -9,71 +9,115 @@
 
 namespace engine {
 
-template <class T>
-void AnimationSystem::Join(std::vector<T*>& list, T& member, std::size_t& count) {
-  if (member.registered_) return;
-  member.registered_ = true;
-  list.push_back(&member);
-  ++count;
-}
-
-template <class T>
-bool AnimationSystem::Leave(std::vector<T*>& list, T& member, std::size_t& count, bool updating) {
-  if (!member.registered_) return false;
-  member.registered_ = false;
-  --count;
-  auto found = std::find(list.begin(), list.end(), &member);
-  if (found == list.end()) return false;
-  if (updating) {
-    *found = nullptr;
-    return true;
-  }
-  list.erase(found);
-  return false;
-}
-
 AnimationSystem& AnimationSystem::Of(World& world) {
   if (auto* existing = world.GetSystem<AnimationSystem>()) return *existing;
   return world.AddSystem(std::make_unique<AnimationSystem>());
 }
 
-void AnimationSystem::Add(Animation& animation) {
-  Join(animations_, animation, animationCount_);
-}
-void AnimationSystem::Add(Animator& animator) {
-  Join(animators_, animator, animatorCount_);
+template <class T>
+void AnimationSystem::Join(TickList<T>& list, T& member) {
+  Membership& m = member.membership_;
+  if (m.joined) return;
+  m.joined = true;
+  m.stamp = nextStamp_++;
+  ++list.members;
+  // Room for every member to play at once, made as they are enabled (at load), so that a clip
+  // started in play never grows the list.
+  if (list.entries.capacity() < list.members) list.entries.reserve(2 * list.members);
 }
 
+template <class T>
+void AnimationSystem::Leave(TickList<T>& list, T& member) {
+  Membership& m = member.membership_;
+  if (!m.joined) return;
+  StopTicking(list, member);
+  m.joined = false;
+  --list.members;
+}
+
+template <class T>
+void AnimationSystem::StartTicking(TickList<T>& list, T& member) {
+  Membership& m = member.membership_;
+  if (!m.joined || m.ticking) return;
+  m.ticking = true;
+  ++list.ticking;
+  // Before any hole of the same member, so that one restarted from its own tick is not
+  // ticked twice in one update.
+  auto place = std::lower_bound(list.entries.begin(), list.entries.end(), m.stamp,
+                                [](const auto& entry, std::uint64_t s) { return entry.stamp < s; });
+  const auto index = static_cast<std::size_t>(place - list.entries.begin());
+  list.entries.insert(place, {m.stamp, &member});
+  if (updating_ && index <= list.cursor) ++list.cursor;
+}
+
+template <class T>
+void AnimationSystem::StopTicking(TickList<T>& list, T& member) {
+  Membership& m = member.membership_;
+  if (!m.ticking) return;
+  m.ticking = false;
+  --list.ticking;
+  auto place = std::lower_bound(list.entries.begin(), list.entries.end(), m.stamp,
+                                [](const auto& entry, std::uint64_t s) { return entry.stamp < s; });
+  while (place != list.entries.end() && place->member != &member) ++place;
+  if (place == list.entries.end()) return;
+  if (updating_) {
+    place->member = nullptr;
+    list.holes = true;
+    return;
+  }
+  list.entries.erase(place);
+}
+
+template <class T>
+void AnimationSystem::Tick(TickList<T>& list, float scaled, float unscaled) {
+  // By index, through the cursor: a tick may start or stop any member, which moves entries.
+  for (list.cursor = 0; list.cursor < list.entries.size(); ++list.cursor) {
+    const auto& entry = list.entries[list.cursor];
+    T* member = entry.member;
+    if (!member || entry.stamp > lastStampBeforeUpdate_) continue;
+    member->Tick(member->unscaledTime ? unscaled : scaled);
+  }
+}
+
+template <class T>
+void AnimationSystem::CloseHoles(TickList<T>& list) {
+  if (!list.holes) return;
+  std::erase_if(list.entries, [](const auto& entry) { return entry.member == nullptr; });
+  list.holes = false;
+}
+
+void AnimationSystem::Add(Animation& animation) {
+  Join(animations_, animation);
+}
 void AnimationSystem::Remove(Animation& animation) {
-  holes_ |= Leave(animations_, animation, animationCount_, updating_);
+  Leave(animations_, animation);
+}
+void AnimationSystem::Playing(Animation& animation) {
+  StartTicking(animations_, animation);
+}
+void AnimationSystem::Stopped(Animation& animation) {
+  StopTicking(animations_, animation);
+}
+void AnimationSystem::Add(Animator& animator) {
+  Join(animators_, animator);
 }
 void AnimationSystem::Remove(Animator& animator) {
-  holes_ |= Leave(animators_, animator, animatorCount_, updating_);
+  Leave(animators_, animator);
+}
+void AnimationSystem::Ticking(Animator& animator) {
+  StartTicking(animators_, animator);
 }
 
 void AnimationSystem::Update(World& world) {
   updating_ = true;
+  lastStampBeforeUpdate_ = nextStamp_ - 1;
   const float scaled = world.time.deltaTime;
   const float unscaled = world.time.unscaledDeltaTime;
-  // Counts taken first: members that join meanwhile start next frame.
-  const std::size_t animators = animators_.size();
-  for (std::size_t i = 0; i < animators; ++i) {
-    if (Animator* animator = animators_[i])
-      animator->Tick(animator->unscaledTime ? unscaled : scaled);
-  }
-  const std::size_t animations = animations_.size();
-  for (std::size_t i = 0; i < animations; ++i) {
-    Animation* animation = animations_[i];
-    if (animation && animation->IsPlaying()) {
-      animation->Tick(animation->unscaledTime ? unscaled : scaled);
-    }
-  }
+  Tick(animators_, scaled, unscaled);
+  Tick(animations_, scaled, unscaled);
   updating_ = false;
-  if (holes_) {
-    std::erase(animations_, nullptr);
-    std::erase(animators_, nullptr);
-    holes_ = false;
-  }
+  CloseHoles(animators_);
+  CloseHoles(animations_);
 }
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/WorldSystem.h"
@@ -10,10 +11,16 @@ namespace engine {
 class Animation;
 class Animator;
 
-// Advances a world's enabled Animation and Animator components in the Update hook, after the
+// Advances a world's Animation and Animator components in the Update hook, after the
 // behaviours' Update: animators evaluate their state machines, and every playing clip poses its
-// targets and fires its events. Components join when enabled and leave when disabled or
-// destroyed; one enabled during the update waits for the next frame.
+// targets and fires its events.
+//
+// Only members with something to do are visited: an Animation while a clip plays, an Animator
+// while enabled (its state's time always runs). A level holds thousands of keys whose press
+// clips are idle, and a frame's cost must not grow with them. Members tick in
+// the order they were enabled (re-enabling one puts it last), whenever they started playing;
+// one enabled during the update waits for the next frame, and one that starts playing during
+// the update still ticks in it when its turn is yet to come.
 class AnimationSystem final : public WorldSystem {
  public:
   // The world's animation system; added on first use.
@@ -23,28 +30,66 @@ class AnimationSystem final : public WorldSystem {
 
   void Update(World& world) override;
 
-  void Add(Animation& animation);
-  void Remove(Animation& animation);
-  void Add(Animator& animator);
-  void Remove(Animator& animator);
-
-  std::size_t animationCount() const { return animationCount_; }
-  std::size_t animatorCount() const { return animatorCount_; }
+  // Enabled members.
+  std::size_t animationCount() const { return animations_.members; }
+  std::size_t animatorCount() const { return animators_.members; }
+  // Members visited by the update.
+  std::size_t tickingAnimationCount() const { return animations_.ticking; }
+  std::size_t tickingAnimatorCount() const { return animators_.ticking; }
 
  private:
-  template <class T>
-  static void Join(std::vector<T*>& list, T& member, std::size_t& count);
-  // True when it left a hole (during the update).
-  template <class T>
-  static bool Leave(std::vector<T*>& list, T& member, std::size_t& count, bool updating);
+  friend class Animation;
+  friend class Animator;
 
-  // Leaving during the update leaves a hole, closed once the update is over.
-  std::vector<Animation*> animations_;
-  std::vector<Animator*> animators_;
-  std::size_t animationCount_ = 0;
-  std::size_t animatorCount_ = 0;
+  // Where a member stands: its place in enable order, and whether it is in the ticked list.
+  struct Membership {
+    std::uint64_t stamp = 0;
+    bool joined = false;
+    bool ticking = false;
+  };
+
+  // The ticking members of one kind, sorted by stamp. Leaving during the update leaves a hole,
+  // closed once the update is over.
+  template <class T>
+  struct TickList {
+    struct Entry {
+      std::uint64_t stamp;
+      T* member;
+    };
+    std::vector<Entry> entries;
+    std::size_t members = 0;
+    std::size_t ticking = 0;
+    std::size_t cursor = 0;  // the entry being ticked, while updating
+    bool holes = false;
+  };
+
+  template <class T>
+  void Join(TickList<T>& list, T& member);
+  template <class T>
+  void Leave(TickList<T>& list, T& member);
+  template <class T>
+  void StartTicking(TickList<T>& list, T& member);
+  template <class T>
+  void StopTicking(TickList<T>& list, T& member);
+  template <class T>
+  void Tick(TickList<T>& list, float scaled, float unscaled);
+  template <class T>
+  static void CloseHoles(TickList<T>& list);
+
+  void Add(Animation& animation);
+  void Remove(Animation& animation);
+  void Playing(Animation& animation);
+  void Stopped(Animation& animation);
+  void Add(Animator& animator);
+  void Remove(Animator& animator);
+  void Ticking(Animator& animator);
+
+  TickList<Animator> animators_;
+  TickList<Animation> animations_;
+  std::uint64_t nextStamp_ = 1;
+  // Members stamped after the update began joined during it: they wait for the next frame.
+  std::uint64_t lastStampBeforeUpdate_ = 0;
   bool updating_ = false;
-  bool holes_ = false;
 };
 
 }  // namespace engine

@@ -77,12 +77,15 @@ void Animator::VisitFields(FieldVisitor& v) {
 }
 
 void Animator::OnEnable() {
-  AnimationSystem::Of(world()).Add(*this);
+  system_ = &AnimationSystem::Of(world());
+  system_->Add(*this);
+  system_->Ticking(*this);
   EnsureController();
 }
 
 void Animator::OnDisable() {
-  if (auto* system = world().GetSystem<AnimationSystem>()) system->Remove(*this);
+  if (system_) system_->Remove(*this);
+  system_ = nullptr;
 }
 
 void Animator::EnsureController() {

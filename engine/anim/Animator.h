@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/anim/AnimationSystem.h"
 #include "engine/anim/AnimatorController.h"
 #include "engine/anim/ClipPlayer.h"
 #include "engine/core/Component.h"
@@ -11,13 +12,13 @@
 
 namespace engine {
 
-class AnimationSystem;
-
 // Runs an AnimatorController on its object ("type": "Animator"): parameters addressed by hashed
 // names drive the transitions between states, and the current state's clip poses the object's
 // hierarchy. It is evaluated in the animation system's update, after the behaviours' Update;
 // clip events reach OnAnimationEvent of this object's components. A disabled animator stands
 // still, but its parameters still take values; enabled again it carries on where it was.
+// An enabled animator is never idle: its state's time runs on after the clip ends (exit times
+// and the normalized time read it), so it ticks every frame. A scene has few of them.
 class Animator : public Behaviour {
  public:
   // The id of a parameter or state name; the same name always gives the same id.
@@ -89,7 +90,8 @@ class Animator : public Behaviour {
   ClipPlayer player_;
   RefBase controllerInUse_;
   int state_ = -1;
-  bool registered_ = false;
+  AnimationSystem* system_ = nullptr;  // while enabled
+  AnimationSystem::Membership membership_;
 };
 
 }  // namespace engine

@@ -107,6 +107,39 @@ bool AssetDatabase::IsLoaded(std::string_view assetPath) const {
   return assets_.count(std::string(assetPath)) > 0;
 }
 
+namespace {
+
+class DeferredAsset final : public DeferredTarget {
+ public:
+  DeferredAsset(std::weak_ptr<AssetDatabase*> db, std::string path, const RefTarget& target)
+      : db_(std::move(db)), path_(std::move(path)), target_(target) {}
+
+  Object* Load() override {
+    auto db = db_.lock();
+    if (!db) return nullptr;
+    Object* asset = (*db)->Load(path_);
+    if (!asset) {
+      Log::Error("the asset \"" + path_ + "\" could not be loaded");
+      return nullptr;
+    }
+    Object* converted = target_.convert(asset);
+    if (!converted) Log::Error("\"" + path_ + "\" holds no " + target_.typeName);
+    return converted;
+  }
+
+ private:
+  std::weak_ptr<AssetDatabase*> db_;
+  std::string path_;
+  const RefTarget& target_;
+};
+
+}  // namespace
+
+void AssetDatabase::SetDeferredReference(RefBase& ref, std::string assetPath,
+                                         const RefTarget& target) {
+  ref.SetDeferred(std::make_unique<DeferredAsset>(self_, std::move(assetPath), target));
+}
+
 Object* AssetDatabase::Load(std::string_view requested) {
   std::string assetPath(requested);
   if (auto found = assets_.find(assetPath); found != assets_.end()) return found->second.get();

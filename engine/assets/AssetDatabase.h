@@ -58,6 +58,16 @@ class AssetDatabase {
   // Keeps an asset made in memory under a path (tests, tools, generated content).
   Object* Adopt(std::string assetPath, std::unique_ptr<Object> asset);
 
+  // When on, a reference read from data to a template (a .prefab.json file) that is not loaded
+  // yet loads it on its first read instead of at once: the game's settings name every level,
+  // and a run plays a few. A template that cannot be loaded is then reported on that read.
+  // Off by default, so that tools and tests see every problem of a file when they load it.
+  void SetDeferTemplates(bool defer) { deferTemplates_ = defer; }
+  bool defersTemplates() const { return deferTemplates_; }
+  // A reference to the asset at `assetPath` that loads it on first read; `target` converts
+  // the asset to what the reference holds.
+  void SetDeferredReference(RefBase& ref, std::string assetPath, const RefTarget& target);
+
  private:
   Object* LoadText(const std::string& assetPath, std::string_view text);
   Object* ReadAsset(const std::string& assetPath, std::string_view text);
@@ -71,6 +81,9 @@ class AssetDatabase {
   std::unordered_map<const Object*, std::string> pathOf_;
   std::unordered_map<const GameObject*, Object*> templateOfRoot_;
   std::vector<AssetError> errors_;
+  bool deferTemplates_ = false;
+  // Deferred references outlive the database in static Refs; they load nothing once it is gone.
+  std::shared_ptr<AssetDatabase*> self_ = std::make_shared<AssetDatabase*>(this);
 };
 
 }  // namespace engine

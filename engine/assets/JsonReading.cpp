@@ -226,6 +226,11 @@ class JsonFieldReader final : public FieldVisitor {
     }
     if (value->is_string()) {
       const auto assetPath = value->get<std::string>();
+      if (context_.db.defersTemplates() && assetPath.ends_with(".prefab.json") &&
+          !context_.db.IsLoaded(assetPath)) {
+        context_.db.SetDeferredReference(ref, assetPath, target);
+        return;
+      }
       Object* asset = context_.db.Load(assetPath);
       if (!asset) {
         context_.Error(path, "the asset \"" + assetPath + "\" could not be loaded");

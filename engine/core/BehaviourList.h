@@ -20,6 +20,7 @@ class BehaviourList {
   bool Contains(const Behaviour& behaviour) const;
   std::size_t size() const { return members_.size(); }
   void Clear() { members_.clear(); }
+  void Reserve(std::size_t count) { members_.reserve(count); }
 
   template <class Call>
   void Run(const Call& call) {

@@ -13,6 +13,9 @@ GameObject::GameObject(std::string name, World* world) : world_(world) {
   transform->awoken_ = true;
   transform_ = transform.get();
   components_.push_back(std::move(transform));
+  // Scene objects get their reference cell now rather than on the first reference, which may
+  // come in the middle of play; a template's objects wait, since few of them are ever named.
+  if (world_) Slot();
 }
 
 GameObject::~GameObject() = default;

@@ -1,17 +1,43 @@
 #include "engine/core/Object.h"
 
+#include "engine/core/Ref.h"
+
 namespace engine {
 
 namespace {
 int nextInstanceId = 1;
 }
 
-Object::Object() : instanceId_(nextInstanceId++), slot_(std::make_shared<ObjectSlot>()) {
-  slot_->object = this;
+ObjectSlot::~ObjectSlot() = default;
+
+Object::Object() : instanceId_(nextInstanceId++) {}
+
+Object::~Object() {
+  if (slot_) slot_->object = nullptr;
 }
 
-Object::~Object() { slot_->object = nullptr; }
+const std::shared_ptr<ObjectSlot>& Object::Slot() const {
+  if (!slot_) {
+    slot_ = std::make_shared<ObjectSlot>();
+    slot_->object = const_cast<Object*>(this);
+  }
+  return slot_;
+}
 
 void Object::VisitFields(FieldVisitor&) {}
+
+void RefBase::SetDeferred(std::unique_ptr<DeferredTarget> deferred) {
+  slot_ = std::make_shared<ObjectSlot>();
+  slot_->deferred = std::move(deferred);
+}
+
+Object* RefBase::ReadDeferred() const {
+  DeferredTarget& deferred = *slot_->deferred;
+  if (!deferred.tried) {
+    deferred.tried = true;
+    if (Object* target = deferred.Load()) deferred.found = target->Slot();
+  }
+  return deferred.found ? deferred.found->object : nullptr;
+}
 
 }  // namespace engine

@@ -8,10 +8,24 @@ namespace engine {
 class Object;
 class FieldVisitor;
 
+struct DeferredTarget;
+
 // The shared cell a weak reference reads through. The object clears it when it dies, so every
-// Ref<T> pointing at it reads false from then on.
+// Ref<T> pointing at it reads false from then on. A reference read from data to an asset that
+// is not loaded yet holds a cell of its own with the way to load it (see AssetDatabase).
 struct ObjectSlot {
   Object* object = nullptr;
+  std::unique_ptr<DeferredTarget> deferred;
+  ~ObjectSlot();
+};
+
+// What a deferred reference loads on its first read, and what it found.
+struct DeferredTarget {
+  virtual ~DeferredTarget() = default;
+  // The target, or null when it cannot be had; called once.
+  virtual Object* Load() = 0;
+  bool tried = false;
+  std::shared_ptr<ObjectSlot> found;  // the loaded target's own cell
 };
 
 // Base of everything that can be referenced: game objects, components and assets.
@@ -34,12 +48,14 @@ class Object {
   // Runs after the fields were read from an asset or copied from a template.
   virtual void OnAfterDeserialize() {}
 
-  const std::shared_ptr<ObjectSlot>& Slot() const { return slot_; }
+  // Made on the first reference to a template's object (few are ever referenced, and a level
+  // template holds thousands), at creation for the scene's objects.
+  const std::shared_ptr<ObjectSlot>& Slot() const;
 
  private:
   int instanceId_;
   std::string name_;
-  std::shared_ptr<ObjectSlot> slot_;
+  mutable std::shared_ptr<ObjectSlot> slot_;
 };
 
 }  // namespace engine

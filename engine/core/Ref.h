@@ -14,14 +14,25 @@ class RefBase {
   RefBase() = default;
   explicit RefBase(const Object* object) : slot_(object ? object->Slot() : nullptr) {}
 
-  Object* GetObject() const { return slot_ ? slot_->object : nullptr; }
+  Object* GetObject() const {
+    if (!slot_) return nullptr;
+    if (slot_->object) return slot_->object;
+    return slot_->deferred ? ReadDeferred() : nullptr;
+  }
   explicit operator bool() const { return GetObject() != nullptr; }
   void Reset() { slot_.reset(); }
   void SetObject(const Object* object) { slot_ = object ? object->Slot() : nullptr; }
-  // True when the reference was set and its target has died since (a "missing" reference).
-  bool IsMissing() const { return slot_ && !slot_->object; }
+  // A reference to what `deferred` loads when the reference is first read.
+  void SetDeferred(std::unique_ptr<DeferredTarget> deferred);
+  // True when the reference was set and its target has died since (a "missing" reference), or
+  // could not be loaded.
+  bool IsMissing() const { return slot_ && !GetObject(); }
+  // Set to an asset that has not been loaded yet.
+  bool IsDeferred() const { return slot_ && !slot_->object && slot_->deferred && !slot_->deferred->tried; }
 
  private:
+  Object* ReadDeferred() const;
+
   std::shared_ptr<ObjectSlot> slot_;
 };
 

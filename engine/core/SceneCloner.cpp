@@ -1,5 +1,7 @@
 #include "engine/core/SceneCloner.h"
 
+#include <algorithm>
+
 #include "engine/core/FieldVisitor.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/TypeRegistry.h"
@@ -11,9 +13,8 @@ namespace {
 
 class CopyVisitor final : public FieldVisitor {
  public:
-  CopyVisitor(const Object& source, Object& destination,
-              const std::unordered_map<const Object*, Object*>& remap)
-      : remap_(remap) {
+  CopyVisitor(const Object& source, Object& destination, const SceneCloner& cloner)
+      : cloner_(cloner) {
     bases_.push_back({reinterpret_cast<const char*>(&destination),
                       reinterpret_cast<const char*>(&source)});
   }
@@ -34,8 +35,10 @@ class CopyVisitor final : public FieldVisitor {
   void RefField(std::string_view, RefBase& ref, const RefTarget&) override {
     const auto& source = *static_cast<const RefBase*>(SourceOf(&ref));
     ref = source;
+    // An asset not loaded yet lies outside anything being copied; it stays unloaded.
+    if (source.IsDeferred()) return;
     if (Object* target = source.GetObject()) {
-      if (auto mapped = remap_.find(target); mapped != remap_.end()) ref.SetObject(mapped->second);
+      if (Object* mapped = cloner_.Remapped(target)) ref.SetObject(mapped);
     }
   }
   bool BeginList(std::string_view, std::size_t&) override { return true; }
@@ -61,7 +64,7 @@ class CopyVisitor final : public FieldVisitor {
     value = *static_cast<const V*>(SourceOf(&value));
   }
 
-  const std::unordered_map<const Object*, Object*>& remap_;
+  const SceneCloner& cloner_;
   std::vector<Base> bases_;
 };
 
@@ -79,8 +82,10 @@ GameObject* SceneCloner::CloneHierarchy(const GameObject& source, Transform* par
   to.localPosition_ = from.localPosition_;
   to.localRotation_ = from.localRotation_;
   to.localScale_ = from.localScale_;
-  remap_[&source] = copy;
-  remap_[&from] = &to;
+  remap_.emplace_back(&source, copy);
+  remap_.emplace_back(&from, &to);
+  copy->components_.reserve(source.components_.size());
+  to.children_.reserve(from.children_.size());
 
   for (const auto& component : source.components_) {
     if (component.get() == &from || component->destroyPending_) continue;
@@ -93,7 +98,7 @@ GameObject* SceneCloner::CloneHierarchy(const GameObject& source, Transform* par
     }
     fresh.release();
     freshComponent->gameObject_ = copy;
-    remap_[component.get()] = freshComponent;
+    remap_.emplace_back(component.get(), freshComponent);
     pairs_.emplace_back(component.get(), freshComponent);
     copy->components_.emplace_back(freshComponent);
   }
@@ -109,8 +114,10 @@ GameObject* SceneCloner::CloneHierarchy(const GameObject& source, Transform* par
 }
 
 void SceneCloner::CopyFields() {
+  std::sort(remap_.begin(), remap_.end());
   for (auto [source, destination] : pairs_) {
-    CopyFields(*source, *destination, remap_);
+    CopyVisitor visitor(*source, *destination, *this);
+    destination->VisitFields(visitor);
     if (auto* behaviour = dynamic_cast<Behaviour*>(destination)) {
       behaviour->enabled_ = static_cast<const Behaviour*>(source)->enabled_;
     }
@@ -119,15 +126,10 @@ void SceneCloner::CopyFields() {
   pairs_.clear();
 }
 
-void SceneCloner::CopyFields(const Object& source, Object& destination,
-                             const std::unordered_map<const Object*, Object*>& remap) {
-  CopyVisitor visitor(source, destination, remap);
-  destination.VisitFields(visitor);
-}
-
 Object* SceneCloner::Remapped(const Object* source) const {
-  auto found = remap_.find(source);
-  return found == remap_.end() ? nullptr : found->second;
+  auto found = std::lower_bound(remap_.begin(), remap_.end(), source,
+                                [](const auto& entry, const Object* s) { return entry.first < s; });
+  return found != remap_.end() && found->first == source ? found->second : nullptr;
 }
 
 }  // namespace engine

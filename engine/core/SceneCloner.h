@@ -1,7 +1,6 @@
 #pragma once
 
 #include <memory>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -25,17 +24,14 @@ class SceneCloner {
                              std::vector<std::unique_ptr<GameObject>>& owner);
   void CopyFields();
 
+  // The copy of an object of the copied hierarchies, or null. Valid from CopyFields on.
   Object* Remapped(const Object* source) const;
-  const std::unordered_map<const Object*, Object*>& remap() const { return remap_; }
-
-  // Copies one object's serialised fields into another of the same type, remapping references
-  // through `remap`.
-  static void CopyFields(const Object& source, Object& destination,
-                         const std::unordered_map<const Object*, Object*>& remap);
 
  private:
   World* world_;
-  std::unordered_map<const Object*, Object*> remap_;
+  // Original to copy, for every object and component copied; sorted by original before the
+  // fields are copied. A level copies thousands of objects, so a flat list rather than a map.
+  std::vector<std::pair<const Object*, Object*>> remap_;
   std::vector<std::pair<const Component*, Component*>> pairs_;
 };
 

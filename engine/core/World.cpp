@@ -23,7 +23,17 @@ bool GoingWithAnAncestor(const GameObject& object) {
 
 }  // namespace
 
-World::World(AssetDatabase& assets) : assets_(assets) {}
+World::World(AssetDatabase& assets) : assets_(assets) {
+  // Room for what play adds and takes away from frame to frame (effects, flying notes, keys
+  // starting to fade), made now rather than the first time each happens.
+  constexpr std::size_t ROOM = 256;
+  for (auto* list : {&destroyQueue_, &destroyBatch_}) list->reserve(ROOM);
+  for (auto* list : {&doomed_, &subtreeRoots_, &destroyObjects_}) list->reserve(ROOM);
+  for (auto* list : {&movedTransforms_, &movedBatch_, &walk_, &roots_}) list->reserve(ROOM);
+  for (auto* list : {&pendingStart_, &startBatch_}) list->reserve(ROOM);
+  destroyComponents_.reserve(ROOM);
+  for (auto* list : {&updates_, &lateUpdates_, &fixedUpdates_}) list->Reserve(ROOM);
+}
 
 World::~World() {
   std::vector<GameObject*> everything;
@@ -48,6 +58,7 @@ GameObject* World::CreateGameObject(std::string name, Transform* parent) {
 }
 
 void World::RegisterComponent(Component& component) {
+  component.Slot();  // see GameObject's constructor
   if (!component.isBehaviour_) return;
   auto& behaviour = static_cast<Behaviour&>(component);
   behaviour.serial_ = nextSerial_++;

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/ActiveList.h"
 #include "engine/core/BehaviourList.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Screen.h"
@@ -130,6 +131,15 @@ class World {
   void DrainMovedTransforms(const F& visit);
   bool anyMovedTransforms() const { return !movedTransforms_.empty(); }
 
+  // The enabled, active components of a type that keeps such a list (see ActiveList).
+  template <class T>
+  ActiveList<T>& Active() const {
+    std::size_t index = ActiveList<T>::TypeIndex();
+    if (index >= activeLists_.size()) activeLists_.resize(index + 1);
+    if (!activeLists_[index]) activeLists_[index] = std::make_unique<ActiveList<T>>();
+    return static_cast<ActiveList<T>&>(*activeLists_[index]);
+  }
+
   // How many behaviours each hook runs over this frame (for tests and the benchmarks).
   std::size_t updateListSize() const { return updates_.size(); }
   std::size_t lateUpdateListSize() const { return lateUpdates_.size(); }
@@ -178,6 +188,7 @@ class World {
   BehaviourList lateUpdates_;
   BehaviourList fixedUpdates_;
   std::uint64_t nextSerial_ = 1;
+  mutable std::vector<std::unique_ptr<ActiveListBase>> activeLists_;
   std::vector<Transform*> movedTransforms_;
   std::vector<Transform*> movedBatch_;
   std::vector<GameObject*> doomed_;

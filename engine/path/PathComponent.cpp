@@ -7,25 +7,58 @@
 
 namespace engine {
 
+namespace {
+
+// The curves built lately, by what they were built from. A curve lives as long as a path
+// component uses it.
+struct BuiltCurve {
+  std::vector<Vector3> anchors;
+  bool closed;
+  float controlSpacing;
+  float vertexSpacing;
+  std::weak_ptr<const BezierPath> curve;
+};
+constexpr std::size_t KEPT_CURVES = 16;
+std::vector<BuiltCurve>& BuiltCurves() {
+  static std::vector<BuiltCurve> curves;
+  return curves;
+}
+
+}  // namespace
+
 void PathComponent::Rebuild() {
-  path_ = BezierPath::FromAnchors(anchors, closed, controlSpacing);
-  path_.Rebuild(std::max(vertexSpacing, 0.01f));
+  auto& built = BuiltCurves();
+  std::erase_if(built, [](const BuiltCurve& b) { return b.curve.expired(); });
+  for (const BuiltCurve& b : built) {
+    if (b.closed == closed && b.controlSpacing == controlSpacing &&
+        b.vertexSpacing == vertexSpacing && b.anchors == anchors) {
+      if (auto curve = b.curve.lock()) {
+        path_ = std::move(curve);
+        return;
+      }
+    }
+  }
+  auto curve = std::make_shared<BezierPath>(BezierPath::FromAnchors(anchors, closed, controlSpacing));
+  curve->Rebuild(std::max(vertexSpacing, 0.01f));
+  path_ = curve;
+  if (built.size() >= KEPT_CURVES) built.erase(built.begin());
+  built.push_back({anchors, closed, controlSpacing, vertexSpacing, path_});
 }
 
 Vector3 PathComponent::GetPointAtDistance(float distance, EndOfPathInstruction end) const {
-  return transform().TransformPoint(path_.GetPointAtDistance(distance, end));
+  return transform().TransformPoint(path_->GetPointAtDistance(distance, end));
 }
 
 Quaternion PathComponent::GetRotationAtDistance(float distance, EndOfPathInstruction end) const {
-  return transform().rotation() * path_.GetRotationAtDistance(distance, end);
+  return transform().rotation() * path_->GetRotationAtDistance(distance, end);
 }
 
 Vector3 PathComponent::GetDirectionAtDistance(float distance, EndOfPathInstruction end) const {
-  return transform().TransformDirection(path_.GetDirectionAtDistance(distance, end));
+  return transform().TransformDirection(path_->GetDirectionAtDistance(distance, end));
 }
 
 float PathComponent::GetClosestDistanceAlongPath(Vector3 worldPoint) const {
-  return path_.GetClosestDistanceAlongPath(transform().InverseTransformPoint(worldPoint));
+  return path_->GetClosestDistanceAlongPath(transform().InverseTransformPoint(worldPoint));
 }
 
 void PathComponent::VisitFields(FieldVisitor& v) {

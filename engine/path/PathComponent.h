@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -20,8 +21,8 @@ class PathComponent : public Component {
   // Rebuilds the curve after anchors or settings changed in code.
   void Rebuild();
 
-  const BezierPath& path() const { return path_; }
-  float length() const { return path_.Length(); }
+  const BezierPath& path() const { return *path_; }
+  float length() const { return path_->Length(); }
   Vector3 GetPointAtDistance(float distance,
                              EndOfPathInstruction end = EndOfPathInstruction::Stop) const;
   Quaternion GetRotationAtDistance(float distance,
@@ -34,7 +35,9 @@ class PathComponent : public Component {
   void OnAfterDeserialize() override { Rebuild(); }
 
  private:
-  BezierPath path_;
+  // Built curves are shared between a template and its copies: a level's path is sampled
+  // every tenth of a unit, and a copy is made at every load of the level.
+  std::shared_ptr<const BezierPath> path_ = std::make_shared<const BezierPath>();
 };
 
 }  // namespace engine

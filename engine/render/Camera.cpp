@@ -7,8 +7,21 @@
 
 namespace engine {
 
+void Camera::OnEnable() { world().Active<Camera>().Add(*this); }
+void Camera::OnDisable() { world().Active<Camera>().Remove(*this); }
+
 Camera* Camera::main(const World& world) {
+  // Asked during play (a press sends a note to the screen): only the enabled cameras are
+  // looked at, and the hierarchy only when several of them bear the tag.
   Camera* found = nullptr;
+  int tagged = 0;
+  for (Camera* camera : world.Active<Camera>().members()) {
+    if (!camera->CompareTag("MainCamera")) continue;
+    found = camera;
+    ++tagged;
+  }
+  if (tagged <= 1) return found;
+  found = nullptr;
   world.ForEachInHierarchy([&](GameObject& object) {
     if (!object.CompareTag("MainCamera")) return true;
     auto* camera = object.GetComponent<Camera>();

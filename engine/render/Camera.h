@@ -40,6 +40,8 @@ class Camera : public Behaviour {
   Ray ScreenPointToRay(Vector3 screenPoint) const;
 
   void VisitFields(FieldVisitor& v) override;
+  void OnEnable() override;
+  void OnDisable() override;
 
  private:
   // The view-space point at depth `depth` that shows at the screen point.

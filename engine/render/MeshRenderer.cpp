@@ -11,4 +11,10 @@ Material* MeshRenderer::material() {
   return instance_.get();
 }
 
+Color MeshRenderer::color() const {
+  if (hasColor_) return color_;
+  const Material* shared = sharedMaterial_.get();
+  return shared ? shared->color() : Color::white();
+}
+
 }  // namespace engine

@@ -17,11 +17,24 @@ class MeshRenderer : public Behaviour {
   // renderer only.
   Material* material();
 
+  // A main colour of this renderer's own, drawn over its material's without copying the
+  // material: a level's keys each flash and fade back, and there are thousands of them.
+  void SetColor(Color color) {
+    color_ = color;
+    hasColor_ = true;
+  }
+  void ClearColor() { hasColor_ = false; }
+  bool hasOwnColor() const { return hasColor_; }
+  // The colour it draws with: its own, else its material's main colour.
+  Color color() const;
+
   void VisitFields(FieldVisitor& v) override { v.Field("sharedMaterial", sharedMaterial_); }
 
  private:
   Ref<Material> sharedMaterial_;
   std::unique_ptr<Material> instance_;
+  Color color_;
+  bool hasColor_ = false;
 };
 
 }  // namespace engine

@@ -52,7 +52,14 @@ Vector3 Between(Vector4 from, Vector4 to, float t) {
 
 TweenSystem& TweenSystem::Of(World& world) {
   if (auto* existing = world.GetSystem<TweenSystem>()) return *existing;
-  return world.AddSystem(std::make_unique<TweenSystem>());
+  auto system = std::make_unique<TweenSystem>();
+  // Room for the screens' tweens and the play's bounces at once, made before play: the slots
+  // grow only past that.
+  constexpr std::size_t ROOM = 128;
+  system->slots_.reserve(ROOM);
+  system->free_.reserve(ROOM);
+  system->deferred_.reserve(ROOM);
+  return world.AddSystem(std::move(system));
 }
 
 // --- slots ---
@@ -65,6 +72,10 @@ TweenHandle TweenSystem::Create(Kind kind, float duration) {
   } else {
     index = static_cast<std::uint32_t>(slots_.size());
     slots_.emplace_back();
+    // Every slot can be free, or waiting to be, at once: growing here keeps Release from
+    // allocating.
+    free_.reserve(slots_.capacity());
+    deferred_.reserve(slots_.capacity());
   }
   Tween& t = slots_[index];
   t.kind = kind;

@@ -23,6 +23,7 @@ void Button::Click() {
 }
 
 void Button::OnEnable() {
+  UiControl::OnEnable();
   shown_ = Look::Unset;
   RefreshLook();
 }

@@ -1,6 +1,7 @@
 #include "engine/ui/EventSystem.h"
 
 #include <memory>
+#include <optional>
 
 #include "engine/core/FieldVisitor.h"
 #include "engine/core/GameObject.h"
@@ -18,12 +19,21 @@ void UiControl::VisitFields(FieldVisitor& v) {
 }
 
 void UiControl::Awake() {
-  EventSystem::Of(world());
+  EventSystem::Of(world()).Count(counted_);
+}
+
+void UiControl::OnEnable() {
+  EventSystem::Of(world()).AddTarget(*this, targetIndex_, false);
 }
 
 void UiControl::OnDisable() {
   // A control switched off mid-press is released without a click.
   SetPressed(false);
+  if (auto* events = world().GetSystem<EventSystem>()) events->RemoveTarget(targetIndex_);
+}
+
+void UiControl::OnDestroy() {
+  if (auto* events = world().GetSystem<EventSystem>()) events->Uncount(counted_);
 }
 
 void UiControl::SetPressed(bool pressed) {
@@ -45,18 +55,6 @@ UiControl* ControlOn(const GameObject& object) {
     }
   }
   return nullptr;
-}
-
-bool IsRaycastTarget(const GameObject& object) {
-  for (const auto& c : object.components()) {
-    if (c->destroyPending()) continue;
-    if (auto* control = dynamic_cast<UiControl*>(c.get())) {
-      if (control->enabled()) return true;
-    } else if (auto* image = dynamic_cast<Image*>(c.get())) {
-      if (image->enabled() && image->raycastTarget) return true;
-    }
-  }
-  return false;
 }
 
 bool RectHolds(const GameObject& object, Vector2 point) {
@@ -82,11 +80,90 @@ const Canvas* DrawingCanvas(const GameObject& object) {
   return outermost;
 }
 
+// The sorting order of the object's nearest canvas, when it is drawn on a screen-space overlay
+// canvas: every canvas above it enabled, its outermost one an overlay, nothing on the way being
+// destroyed.
+std::optional<int> OverlaySortingOrder(const GameObject& object) {
+  std::optional<int> nearest;
+  const Canvas* outermost = nullptr;
+  for (const Transform* t = &object.transform(); t; t = t->parent()) {
+    const GameObject& each = t->gameObject();
+    if (each.destroyPending()) return std::nullopt;
+    if (const auto* canvas = each.GetComponent<Canvas>()) {
+      // Nothing under a hidden canvas is drawn, nested canvases included.
+      if (!canvas->enabled()) return std::nullopt;
+      if (!nearest) nearest = canvas->sortingOrder;
+      outermost = canvas;
+    }
+  }
+  // The outermost canvas decides where its UI is; a nested one only sorts.
+  if (!outermost || outermost->renderMode != CanvasRenderMode::ScreenSpaceOverlay) {
+    return std::nullopt;
+  }
+  return nearest;
+}
+
+int Depth(const Transform& t) {
+  int depth = 0;
+  for (const Transform* up = t.parent(); up; up = up->parent()) ++depth;
+  return depth;
+}
+
 }  // namespace
 
 EventSystem& EventSystem::Of(World& world) {
   if (auto* existing = world.GetSystem<EventSystem>()) return *existing;
-  return world.AddSystem(std::make_unique<EventSystem>(world));
+  EventSystem& made = world.AddSystem(std::make_unique<EventSystem>(world));
+  made.TakeUpEnabledTargets();
+  return made;
+}
+
+void EventSystem::TakeUpEnabledTargets() {
+  // Once, when the system is made: the images woken before it. Controls need no search: the
+  // first one brings the system in its Awake, before its own OnEnable.
+  world_.ForEachInHierarchy(
+      [&](GameObject& object) {
+        for (const auto& c : object.components()) {
+          if (c->destroyPending() || !c->awoken()) continue;
+          auto* image = dynamic_cast<Image*>(c.get());
+          if (!image) continue;
+          Count(image->counted_);
+          if (image->isActiveAndEnabled()) AddTarget(*image, image->targetIndex_, true);
+        }
+        return true;
+      },
+      true);
+}
+
+void EventSystem::Count(bool& counted) {
+  if (counted) return;
+  counted = true;
+  ++counted_;
+  if (targets_.capacity() < counted_) targets_.reserve(2 * counted_);
+}
+
+void EventSystem::Uncount(bool& counted) {
+  if (!counted) return;
+  counted = false;
+  --counted_;
+}
+
+void EventSystem::AddTarget(Behaviour& behaviour, int& index, bool image) {
+  if (index >= 0) return;
+  index = static_cast<int>(targets_.size());
+  targets_.push_back({&behaviour, &index, image});
+}
+
+void EventSystem::RemoveTarget(int& index) {
+  if (index < 0) return;
+  // Order does not matter here: ties are settled by hierarchy order.
+  const auto at = static_cast<std::size_t>(index);
+  if (at + 1 != targets_.size()) {
+    targets_[at] = targets_.back();
+    *targets_[at].index = index;
+  }
+  targets_.pop_back();
+  index = -1;
 }
 
 void EventSystem::EarlyUpdate(World& world) {
@@ -138,39 +215,56 @@ bool EventSystem::IsPointerOverUi() const {
 }
 
 GameObject* EventSystem::HitTest(Vector2 screenPoint) const {
-  Hit best;
-  const auto& roots = world_.roots();
-  for (std::size_t i = 0; i < roots.size(); ++i) Visit(*roots[i], CanvasScope{}, screenPoint, best);
-  return best.object;
+  GameObject* best = nullptr;
+  int bestOrder = INT_MIN;
+  for (const Target& target : targets_) {
+    const Behaviour& behaviour = *target.behaviour;
+    if (behaviour.destroyPending() || !behaviour.enabled()) continue;
+    if (target.image && !static_cast<const Image&>(behaviour).raycastTarget) continue;
+    GameObject& object = behaviour.gameObject();
+    // An object with an image and a control is listed twice.
+    if (&object == best || !object.activeInHierarchy()) continue;
+    const std::optional<int> order = OverlaySortingOrder(object);
+    if (!order || *order < bestOrder || !RectHolds(object, screenPoint)) continue;
+    // Later in hierarchy order draws later: on the same sorting order it wins.
+    if (!best || *order > bestOrder || ComesAfter(object, *best)) {
+      best = &object;
+      bestOrder = *order;
+    }
+  }
+  return best;
+}
+
+bool EventSystem::ComesAfter(const GameObject& a, const GameObject& b) const {
+  const Transform* x = &a.transform();
+  const Transform* y = &b.transform();
+  int dx = Depth(*x);
+  int dy = Depth(*y);
+  // An object comes after its ancestors.
+  for (; dx > dy; --dx) {
+    if (x->parent() == y) return true;
+    x = x->parent();
+  }
+  for (; dy > dx; --dy) {
+    if (y->parent() == x) return false;
+    y = y->parent();
+  }
+  if (x == y) return false;
+  while (x->parent() != y->parent()) {
+    x = x->parent();
+    y = y->parent();
+  }
+  // Siblings, or two roots: the one met later in their list.
+  const auto& siblings = x->parent() ? x->parent()->children() : world_.roots();
+  for (const Transform* each : siblings) {
+    if (each == x) return false;
+    if (each == y) return true;
+  }
+  return false;
 }
 
 UiControl* EventSystem::ControlAt(Vector2 screenPoint) const {
   return ReceiverOf(HitTest(screenPoint));
-}
-
-void EventSystem::Visit(Transform& t, CanvasScope scope, Vector2 point, Hit& best) {
-  GameObject& object = t.gameObject();
-  if (object.destroyPending() || !object.activeSelf()) return;
-  if (const auto* canvas = object.GetComponent<Canvas>()) {
-    // Nothing under a hidden canvas is drawn, nested canvases included.
-    if (!canvas->enabled()) return;
-    // The outermost canvas decides where its UI is; a nested one only sorts.
-    if (!scope.inCanvas) {
-      scope.inCanvas = true;
-      scope.overlay = canvas->renderMode == CanvasRenderMode::ScreenSpaceOverlay;
-    }
-    scope.sortingOrder = canvas->sortingOrder;
-  }
-  if (scope.inCanvas) {
-    if (!scope.overlay) return;
-    // Later in hierarchy order draws later: on the same sorting order it wins.
-    if (scope.sortingOrder >= best.sortingOrder && IsRaycastTarget(object) &&
-        RectHolds(object, point)) {
-      best = {&object, scope.sortingOrder};
-    }
-  }
-  const auto& children = t.children();
-  for (std::size_t i = 0; i < children.size(); ++i) Visit(*children[i], scope, point, best);
 }
 
 UiControl* EventSystem::ReceiverOf(GameObject* hit) {

@@ -3,6 +3,7 @@
 #include <climits>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
@@ -31,8 +32,11 @@ class UiControl : public Behaviour {
   virtual void Click() = 0;
 
   void VisitFields(FieldVisitor& v) override;
+  // A control that overrides these calls them too: they keep it among the raycast targets.
   void Awake() override;
+  void OnEnable() override;
   void OnDisable() override;
+  void OnDestroy() override;
 
  protected:
   // The pressed state changed (for the looks).
@@ -43,6 +47,8 @@ class UiControl : public Behaviour {
   void SetPressed(bool pressed);
 
   bool pressed_ = false;
+  int targetIndex_ = -1;
+  bool counted_ = false;
 };
 
 // Turns pointer presses into clicks on UI controls; added to a world by the first control that
@@ -59,13 +65,17 @@ class UiControl : public Behaviour {
 // again and it is still interactable; a press and a release in one frame click too.
 // World-space canvases take no presses (that would need the camera).
 //
-// Hit testing walks the hierarchy only on frames with a press or a release and allocates
-// nothing; the rectangles are where the last layout pass (the end of the previous frame) put
-// them.
+// Hit testing runs only on frames with a press or a release and allocates nothing. It looks at
+// the raycast targets alone (enabled controls and images, which join the list when they are
+// enabled and leave it when they are disabled), never at the rest of the scene, and works out
+// hierarchy order only between the targets under the pointer. The rectangles are where the
+// last layout pass (the end of the previous frame) put them.
 class EventSystem : public WorldSystem {
  public:
   explicit EventSystem(World& world) : world_(world) {}
 
+  // Made on first use (by the first control that wakes), it takes up the images already
+  // enabled.
   static EventSystem& Of(World& world);
 
   SystemOrder order() const override { return SystemOrder::UiEvents; }
@@ -97,24 +107,36 @@ class EventSystem : public WorldSystem {
   // RectTransform or is not on a screen-space overlay canvas.
   static std::optional<Vector2> ScreenPointOf(const GameObject& object);
 
+  // Enabled controls and images (whatever their raycastTarget flag, read at each test).
+  std::size_t raycastTargetCount() const { return targets_.size(); }
+
  private:
-  struct Hit {
-    GameObject* object = nullptr;
-    int sortingOrder = INT_MIN;
-  };
-  struct CanvasScope {
-    bool inCanvas = false;
-    bool overlay = false;
-    int sortingOrder = 0;
+  friend class UiControl;
+  friend class Image;
+
+  struct Target {
+    Behaviour* behaviour;
+    int* index;  // the member's own record of its place here
+    bool image;
   };
 
-  static void Visit(Transform& t, CanvasScope scope, Vector2 point, Hit& best);
+  // Every control and image that exists may be enabled at once: room for all of them is made
+  // when they wake, so that enabling one in play never allocates.
+  void Count(bool& counted);
+  void Uncount(bool& counted);
+  void AddTarget(Behaviour& behaviour, int& index, bool image);
+  void RemoveTarget(int& index);
+  void TakeUpEnabledTargets();
+  // Whether `a` comes after `b` in hierarchy order (drawn later).
+  bool ComesAfter(const GameObject& a, const GameObject& b) const;
   static UiControl* ReceiverOf(GameObject* hit);
   void Press(Vector2 point);
   void Release(Vector2 point);
   void NoteHit(GameObject* hit) const;
 
   World& world_;
+  std::vector<Target> targets_;
+  std::size_t counted_ = 0;
   Ref<UiControl> pressed_;
   mutable int overFrame_ = -1;
   mutable bool over_ = false;

@@ -40,6 +40,16 @@ class Image : public Behaviour {
   float shownFillAmount() const { return Mathf::Clamp01(fillAmount); }
 
   void VisitFields(FieldVisitor& v) override;
+  // Keep the image among the event system's raycast targets while it is enabled.
+  void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+
+ private:
+  friend class EventSystem;
+  int targetIndex_ = -1;
+  bool counted_ = false;
 };
 
 }  // namespace engine

@@ -27,11 +27,16 @@ void RectTransform::Awake() {
 }
 
 void RectTransform::OnDestroy() {
-  if (auto* layout = world().GetSystem<UiLayoutSystem>()) layout->Unregister(*this);
+  if (layout_) layout_->Unregister(*this);
+}
+
+void RectTransform::MarkDirty() {
+  dirty_ = true;
+  if (layout_ && !queued_) layout_->Queue(*this);
 }
 
 void RectTransform::TakeControl() {
-  dirty_ = true;
+  MarkDirty();
   released_ = false;
   ownedVersion_ = transform().localVersion();
 }

@@ -9,6 +9,8 @@
 
 namespace engine {
 
+class UiLayoutSystem;
+
 // The rectangle of a UI object, placed inside its parent's rectangle. It sits beside the
 // object's Transform: UiLayoutSystem turns anchors, pivot and anchored position into the
 // Transform's local position at the end of the frame (in LateUpdate), for the rectangles that
@@ -52,7 +54,7 @@ class RectTransform final : public Component {
   void ForceLayout();
 
   void VisitFields(FieldVisitor& v) override;
-  void OnAfterDeserialize() override { dirty_ = true; }
+  void OnAfterDeserialize() override { MarkDirty(); }
   void Awake() override;
   void OnDestroy() override;
 
@@ -64,6 +66,8 @@ class RectTransform final : public Component {
   // the change on to the children when the rectangle changed.
   void ApplyLayout(bool force);
   void TakeControl();
+  // Queues the rectangle for the next layout pass.
+  void MarkDirty();
 
   Vector2 anchorMin_{0.5f, 0.5f};
   Vector2 anchorMax_{0.5f, 0.5f};
@@ -72,6 +76,8 @@ class RectTransform final : public Component {
   Vector2 sizeDelta_{100, 100};
 
   bool dirty_ = true;
+  bool queued_ = false;  // in the layout system's list of dirty rectangles
+  UiLayoutSystem* layout_ = nullptr;
   bool drivenByCanvas_ = false;
   // The Transform's local version when the layout last had the right to place it, and
   // whether it has lost that right since (to a direct move).

@@ -33,11 +33,28 @@ UiLayoutSystem& UiLayoutSystem::Of(World& world) {
 }
 
 void UiLayoutSystem::Register(RectTransform& rect) {
-  if (std::find(rects_.begin(), rects_.end(), &rect) == rects_.end()) rects_.push_back(&rect);
+  if (rect.layout_) return;
+  rect.layout_ = this;
+  ++rects_;
+  // Every rectangle may change in one frame: room for all of them, made as they wake.
+  if (dirty_.capacity() < rects_) {
+    dirty_.reserve(2 * rects_);
+    pending_.reserve(2 * rects_);
+  }
+  if (rect.dirty_) Queue(rect);
 }
 
 void UiLayoutSystem::Unregister(RectTransform& rect) {
-  EraseOne(rects_, &rect);
+  if (rect.layout_ != this) return;
+  if (rect.queued_) EraseOne(dirty_, &rect);
+  rect.queued_ = false;
+  rect.layout_ = nullptr;
+  --rects_;
+}
+
+void UiLayoutSystem::Queue(RectTransform& rect) {
+  rect.queued_ = true;
+  dirty_.push_back(&rect);
 }
 
 void UiLayoutSystem::Register(Canvas& canvas) {
@@ -59,7 +76,7 @@ void UiLayoutSystem::UpdateCanvasRoots(World& world) {
         canvas->renderMode == CanvasRenderMode::ScreenSpaceOverlay && !canvas->isNested();
     if (rect->drivenByCanvas_ != root) {
       rect->drivenByCanvas_ = root;
-      rect->dirty_ = true;
+      rect->MarkDirty();
     }
     if (!root) continue;
 
@@ -82,7 +99,7 @@ void UiLayoutSystem::UpdateCanvasRoots(World& world) {
       rect->pivot_ = {0.5f, 0.5f};
       rect->anchorMin_ = {};
       rect->anchorMax_ = {};
-      rect->dirty_ = true;
+      rect->MarkDirty();
     }
   }
 }
@@ -90,9 +107,12 @@ void UiLayoutSystem::UpdateCanvasRoots(World& world) {
 void UiLayoutSystem::LateUpdate(World& world) {
   UpdateCanvasRoots(world);
   pending_.clear();
-  for (RectTransform* rect : rects_) {
+  for (RectTransform* rect : dirty_) {
+    rect->queued_ = false;
+    // One laid out early (ForceLayout) is no longer dirty.
     if (rect->dirty_) pending_.emplace_back(Depth(rect->transform()), rect);
   }
+  dirty_.clear();
   if (pending_.empty()) return;
   // Parents before children, otherwise in order. An insertion sort: the list is short and a
   // stable sort would allocate a buffer every frame.

@@ -19,6 +19,22 @@
 
 namespace game {
 
+namespace {
+
+// The note spawner of the scene, looked up once rather than on every press: the lookup walks
+// the hierarchy, and a level has thousands of keys ahead of it.
+SpawnNote* NoteSpawner(engine::World& world) {
+  static engine::Ref<SpawnNote> cached;
+  SpawnNote* spawner = cached.get();
+  if (!spawner || &spawner->world() != &world || !spawner->gameObject().activeInHierarchy()) {
+    spawner = world.FindObjectOfType<SpawnNote>();
+    cached = spawner;
+  }
+  return spawner;
+}
+
+}  // namespace
+
 void Key::VisitFields(engine::FieldVisitor& v) {
   v.Field("keyType", keyType);
   v.Field("keyPositionOnPath", keyPositionOnPath);
@@ -45,8 +61,6 @@ void Key::Start() {
   SetUpdating(fading_);
   keyObstacle = GetComponentInChildren<KeyObstacle>();
   r = GetComponentInChildren<engine::MeshRenderer>();
-  // Its own copy of the material, made now rather than in the middle of play.
-  if (engine::MeshRenderer* renderer = r.get()) renderer->material();
   bonusValue = 1;
   if (keyType != KeyType::Bonus) return;
   auto* label = GetComponentInChildren<engine::TextLabel>();
@@ -71,8 +85,8 @@ void Key::KeyPressed() {
     engine::Vector3 position = transform().position();
     switch (keyType) {
       case KeyType::White: {
-        if (auto* renderer = r.get()) renderer->material()->SetColor(engine::Color{0, 1, 0, 1});
-        auto* spawner = world().FindObjectOfType<SpawnNote>();
+        if (auto* renderer = r.get()) renderer->SetColor(engine::Color{0, 1, 0, 1});
+        SpawnNote* spawner = NoteSpawner(world());
         engine::Camera* camera = engine::Camera::main(world());
         if (spawner && camera) spawner->SpawnParticle(camera->WorldToScreenPoint(position));
         break;
@@ -81,7 +95,7 @@ void Key::KeyPressed() {
         if (settings && settings->wrongNoteFX) {
           ParticlesPoolSystem::CreateParticles(*settings->wrongNoteFX, position);
         }
-        if (auto* renderer = r.get()) renderer->material()->SetColor(engine::Color{1, 0, 0, 1});
+        if (auto* renderer = r.get()) renderer->SetColor(engine::Color{1, 0, 0, 1});
         break;
       case KeyType::Bonus:
       case KeyType::BonusRemove:
@@ -107,10 +121,9 @@ void Key::Update() {
   engine::Material* target = keyType == KeyType::White ? settings->whiteKeyMaterial.get()
                                                        : settings->blackKeyMaterial.get();
   if (!target) return;
-  engine::Material* own = renderer->material();
   engine::Color goal = target->color();
   float t = engine::Mathf::Clamp01(world().time.deltaTime * 5);
-  engine::Color now = engine::Lerp(own->color(), goal, t);
+  engine::Color now = engine::Lerp(renderer->color(), goal, t);
   // The blend only creeps closer once it is this near; the key shows its own colour for good.
   constexpr float CLOSE = 1e-3f;
   if (std::fabs(now.r - goal.r) < CLOSE && std::fabs(now.g - goal.g) < CLOSE &&
@@ -119,7 +132,7 @@ void Key::Update() {
     fading_ = false;
     SetUpdating(false);
   }
-  own->SetColor(now);
+  renderer->SetColor(now);
 }
 
 }  // namespace game

@@ -111,9 +111,13 @@ void LevelLogic::BeginLevelEnd(bool won) {
   }
   // On unscaled time and tied to this level's manager, not to the character: a death in the
   // meantime does not cancel the booked end, a reload does.
-  engine::Ref<GameManager> manager = GameManager::Instance;
-  engine::Tweens::DelayedCall(world(), 1.0f, [manager, won] {
-    if (GameManager* current = manager.get()) current->PlayerFinishedLevel(won, true);
+  // The manager by its id (never reused), which keeps the call small enough to book without
+  // an allocation.
+  GameManager* manager = GameManager::Instance.get();
+  const int managerId = manager ? manager->GetInstanceID() : 0;
+  engine::Tweens::DelayedCall(world(), 1.0f, [managerId, won] {
+    GameManager* current = GameManager::Instance.get();
+    if (current && current->GetInstanceID() == managerId) current->PlayerFinishedLevel(won, true);
   });
 }
 

@@ -5,22 +5,43 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/FieldVisitor.h"
 #include "engine/core/World.h"
+#include "engine/particles/ParticleSystem.h"
 #include "engine/physics/Collider.h"
 #include "engine/platform/Log.h"
 #include "game/level/LevelLogic.h"
+#include "game/level/ParticlesPoolSystem.h"
 #include "game/level/Player.h"
 
 namespace game {
 
+namespace {
+
+// Every bone of the hand enters on its own: the line is built in one buffer, made with room to
+// spare when the program starts rather than at the first pickup.
+std::string touchLine = [] {
+  std::string made;
+  made.reserve(128);
+  return made;
+}();
+
+}  // namespace
+
 void Star::OnTriggerEnter(engine::Collider& other) {
-  // Every bone of the hand enters on its own: the line is built in one reused buffer.
-  static std::string line;
-  line.assign("star ").append(gameObject().name()).append(" touched by ").append(other.gameObject().name());
-  engine::Log::Info(line);
+  touchLine.assign("star ")
+      .append(gameObject().name())
+      .append(" touched by ")
+      .append(other.gameObject().name());
+  engine::Log::Info(touchLine);
   Player* player = other.GetComponent<Player>();
   if (!player || actived || !player->tapIsDown) return;
-  if (particlesStars) {
-    world().Instantiate(*particlesStars, transform().position(), transform().rotation());
+  if (engine::GameObject* burst = particlesStars.get()) {
+    // From the particle pool, prepared when the level loaded: a pickup makes no object.
+    const auto* effect = burst->GetComponent<engine::ParticleSystem>();
+    const engine::Vector3 position = transform().position();
+    const engine::Quaternion rotation = transform().rotation();
+    if (!effect || !ParticlesPoolSystem::CreateParticlesGM(*effect, position, rotation)) {
+      world().Instantiate(*burst, position, rotation);
+    }
   }
   if (auto* animator = GetComponentInChildren<engine::Animator>()) animator->Play("StarDestroy");
   if (LevelLogic* level = LevelLogic::Instance.get()) level->AddEnergy(20);

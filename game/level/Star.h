@@ -13,7 +13,7 @@ namespace game {
 class Star : public engine::Behaviour {
  public:
   engine::Ref<engine::GameObject> particles;       // an effect below the star that outlives it
-  engine::Ref<engine::GameObject> particlesStars;  // the burst made when the star is taken
+  engine::Ref<engine::GameObject> particlesStars;  // the burst shown when the star is taken
   float pointsAdd = 20;                            // kept on the template; the pickup adds 20
   bool actived = false;
 

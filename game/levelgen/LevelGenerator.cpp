@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <vector>
 
 #include "engine/assets/JsonWriting.h"
@@ -66,12 +67,50 @@ struct Pose {
   Vector3 up;
 };
 
-Pose PoseAt(const engine::BezierPath& path, float distance) {
-  Quaternion along = path.GetRotationAtDistance(distance);
+Pose Upright(Vector3 position, Quaternion along) {
   Vector3 e = along.EulerAngles();
   Quaternion upright = Quaternion::Euler(e.x, e.y, e.z + 90);
-  return {path.GetPointAtDistance(distance), upright, along * Vector3::up(), upright * Vector3::up()};
+  return {position, upright, along * Vector3::up(), upright * Vector3::up()};
 }
+
+Pose PoseAt(const engine::BezierPath& path, float distance) {
+  return Upright(path.GetPointAtDistance(distance), path.GetRotationAtDistance(distance));
+}
+
+// Poses along the finished path at distances kept in double. The path's own lookups go
+// through float distances from its start, which resolve to a thousandth of a unit only within
+// the first few thousand units: a hundred thousand units out they are several thousandths off,
+// and neighbouring keys would be visibly unevenly spaced. Past that range the vertex is found
+// from the distance in double (the vertices are evenly spaced by arc length), and the pose
+// blended between its neighbours as the path itself blends them.
+class PathSampler {
+ public:
+  explicit PathSampler(const engine::BezierPath& path) : path_(path) {
+    std::size_t vertices = path.Vertices().size();
+    if (vertices > 1) vertexStep_ = static_cast<double>(path.Length()) / static_cast<double>(vertices - 1);
+  }
+
+  Pose At(double distance) const {
+    if (distance < FLOAT_EXACT || vertexStep_ <= 0) {
+      return PoseAt(path_, static_cast<float>(distance));
+    }
+    std::span<const Vector3> vertices = path_.Vertices();
+    double at = std::min(distance / vertexStep_, static_cast<double>(vertices.size() - 1));
+    std::size_t i = std::min(static_cast<std::size_t>(at), vertices.size() - 2);
+    float fraction = static_cast<float>(at - static_cast<double>(i));
+    auto rotation = [&](std::size_t v) {
+      return Quaternion::LookRotation(path_.Tangents()[v], path_.Normals()[v]);
+    };
+    return Upright(engine::LerpUnclamped(vertices[i], vertices[i + 1], fraction),
+                   engine::Slerp(rotation(i), rotation(i + 1), fraction));
+  }
+
+ private:
+  // Float distances below this are exact to a two-thousandth of a unit.
+  static constexpr double FLOAT_EXACT = 4096.0;
+  const engine::BezierPath& path_;
+  double vertexStep_ = 0;
+};
 
 Json Placed(const char* prefab, const std::string& name, Vector3 position, Quaternion rotation) {
   Json entry;
@@ -141,13 +180,25 @@ std::vector<int> PickClearKeys(const std::vector<Slot>& slots, std::vector<int>&
   return picked;
 }
 
+// The heading takes a random turn at every anchor. Left to wander, that walk turns round
+// sooner or later and a long level lays keys over the keys it has passed; so the heading is
+// kept within recipe.maxHeading of the first direction (+Z), turned back off the bound rather
+// than held at it so that the path keeps winding there. Every segment then gains at least
+// cos(maxHeading) of its length in z; the curve between two anchors stays within a third of a
+// segment of them, so within 60 degrees passes three or more segments apart lie a segment
+// apart, and nearer ones are the same bend.
 std::vector<Vector3> Anchors(const LevelRecipe& recipe, float length, Rng& rng) {
   std::vector<Vector3> anchors{{0, 0, 0}};
   int segments = std::max(1, static_cast<int>(std::ceil(length / SEGMENT)));
+  const float bound = recipe.maxHeading * engine::Mathf::Deg2Rad;
   float heading = 0;
   float height = 0;
   for (int s = 1; s <= segments; ++s) {
     heading += rng.Range(-1, 1) * recipe.curviness * 55.0f * engine::Mathf::Deg2Rad;
+    // One turn is at most 82.5 degrees (curviness 1.5), so one reflection brings it back
+    // within any bound over half that.
+    if (heading > bound) heading = 2 * bound - heading;
+    if (heading < -bound) heading = -2 * bound - heading;
     height = engine::Mathf::Clamp(height + rng.Range(-1, 1) * recipe.slope, -6.0f, 6.0f);
     Vector3 last = anchors.back();
     float step = length / static_cast<float>(segments);
@@ -179,33 +230,39 @@ Json GenerateLevel(const LevelRecipe& recipe) {
   std::vector<int> drains = PickClearKeys(slots, taken, recipe.drains, 5, rng);
   std::vector<int> stars = PickClearKeys(slots, taken, recipe.stars, 2, rng);
 
-  auto keyDistance = [&](int i) { return START_PAD + (static_cast<float>(i) + 0.5f) * spacing; };
+  // Distances along the path in double: a hundred thousand keys out, float steps are too
+  // coarse to keep neighbouring keys evenly spaced.
+  const PathSampler sampler(path);
+  auto keyDistance = [&](int i) { return START_PAD + (i + 0.5) * static_cast<double>(spacing); };
 
+  // Key names keep one width per level, so that they sort in path order in a list of them.
+  const int nameWidth = std::max(3, static_cast<int>(std::to_string(recipe.keys - 1).size()));
   Json keys = Json::array();
   for (int i = 0; i < recipe.keys; ++i) {
-    Pose pose = PoseAt(path, keyDistance(i));
+    Pose pose = sampler.At(keyDistance(i));
     Slot slot = slots[static_cast<std::size_t>(i)];
     const char* prefab = slot == Slot::Black ? KEY_BLACK : slot == Slot::Reset ? KEY_RESET : KEY_WHITE;
-    Json key = Placed(prefab, Numbered("Key", i), pose.position, pose.rotation);
-    key["components"]["Key"]["keyPositionOnPath"] = engine::FloatToJson(keyDistance(i));
+    Json key = Placed(prefab, Numbered("Key", i, nameWidth), pose.position, pose.rotation);
+    key["components"]["Key"]["keyPositionOnPath"] =
+        engine::FloatToJson(static_cast<float>(keyDistance(i)));
     keys.push_back(std::move(key));
   }
 
   Json pickups = Json::array();
   for (std::size_t s = 0; s < stars.size(); ++s) {
-    Pose pose = PoseAt(path, keyDistance(stars[s]));
+    Pose pose = sampler.At(keyDistance(stars[s]));
     pickups.push_back(Placed(STAR, Numbered("Star", static_cast<int>(s), 2),
                              pose.position + pose.up * STAR_HEIGHT, pose.rotation));
   }
   for (std::size_t o = 0; o < obstacles.size(); ++o) {
-    Pose pose = PoseAt(path, keyDistance(obstacles[o]));
+    Pose pose = sampler.At(keyDistance(obstacles[o]));
     Json obstacle = Placed(OBSTACLE, Numbered("Obstacle", static_cast<int>(o), 2),
                            pose.position + pose.up * OBSTACLE_HEIGHT, pose.rotation);
     obstacle["components"]["RotatingObstacle"]["rotateSpeed"] = rng.Uniform() < 0.5f ? 140 : -140;
     pickups.push_back(std::move(obstacle));
   }
   for (std::size_t d = 0; d < drains.size(); ++d) {
-    Pose pose = PoseAt(path, keyDistance(drains[d]));
+    Pose pose = sampler.At(keyDistance(drains[d]));
     float side = rng.Uniform() < 0.5f ? DRAIN_SIDE : -DRAIN_SIDE;
     pickups.push_back(Placed(DRAIN, Numbered("Drain", static_cast<int>(d), 2),
                              pose.position + pose.side * side + pose.up * DRAIN_HEIGHT, pose.rotation));
@@ -214,17 +271,17 @@ Json GenerateLevel(const LevelRecipe& recipe) {
   // The bonus run: multipliers rising from x2 to x10.
   Json bonusKeys = Json::array();
   Json labels = Json::array();
-  float bonusStart = START_PAD + recipe.keys * spacing + BONUS_GAP;
+  const double bonusStart = START_PAD + recipe.keys * static_cast<double>(spacing) + BONUS_GAP;
   for (int j = 0; j < recipe.bonusLength; ++j) {
-    float along = bonusStart + (static_cast<float>(j) + 0.5f) * spacing;
-    Pose pose = PoseAt(path, along);
+    double along = bonusStart + (j + 0.5) * static_cast<double>(spacing);
+    Pose pose = sampler.At(along);
     int multiplier = recipe.bonusLength > 1
                          ? 2 + static_cast<int>(std::lround(8.0 * j / (recipe.bonusLength - 1)))
                          : 10;
     std::string name = Numbered("Bonus", j, 2);
     Json key = Placed(KEY_BONUS, name, pose.position, pose.rotation);
     key["components"]["Key"]["bonusPos"] = j;
-    key["components"]["Key"]["keyPositionOnPath"] = engine::FloatToJson(along);
+    key["components"]["Key"]["keyPositionOnPath"] = engine::FloatToJson(static_cast<float>(along));
     key["objects"]["Label"]["components"]["TextLabel"]["text"] = "x" + std::to_string(multiplier);
     bonusKeys.push_back(std::move(key));
     labels.push_back(Json{{"ref", "Bonus Run/" + name + "/Label"}});
@@ -348,33 +405,39 @@ bool ShippedBonusRecipe(const std::string& stem, BonusRecipe& r) {
 }
 
 bool ShippedRecipe(const std::string& stem, LevelRecipe& r) {
+  // The shipped levels are short enough to wind freely without coming back across
+  // themselves (the validator would name the keys they stacked); a full turn either way keeps
+  // their files as they are.
+  constexpr float FREE = 360.0f;
   struct Entry {
     const char* stem;
     LevelRecipe recipe;
   };
   static const Entry entries[] = {
-      {"level_01", {.name = "Level 01", .seed = 101, .keys = 190, .curviness = 0.25f, .blackDensity = 0.05f,
-                    .stars = 5, .obstacles = 1, .drains = 0, .resets = 0, .colorSchemeIndex = 0}},
-      {"level_02", {.name = "Level 02", .seed = 202, .keys = 220, .curviness = 0.4f, .blackDensity = 0.09f,
-                    .stars = 5, .obstacles = 2, .drains = 1, .resets = 1, .colorSchemeIndex = 1}},
+      {"level_01", {.name = "Level 01", .seed = 101, .keys = 190, .curviness = 0.25f,
+                    .maxHeading = FREE, .blackDensity = 0.05f, .stars = 5, .obstacles = 1,
+                    .drains = 0, .resets = 0, .colorSchemeIndex = 0}},
+      {"level_02", {.name = "Level 02", .seed = 202, .keys = 220, .curviness = 0.4f,
+                    .maxHeading = FREE, .blackDensity = 0.09f, .stars = 5, .obstacles = 2,
+                    .drains = 1, .resets = 1, .colorSchemeIndex = 1}},
       {"level_03", {.name = "Level 03", .seed = 303, .keys = 260, .curviness = 0.55f, .slope = 1.0f,
-                    .blackDensity = 0.12f, .stars = 4, .obstacles = 3, .drains = 1, .resets = 1,
-                    .colorSchemeIndex = 2}},
+                    .maxHeading = FREE, .blackDensity = 0.12f, .stars = 4, .obstacles = 3,
+                    .drains = 1, .resets = 1, .colorSchemeIndex = 2}},
       {"level_04", {.name = "Level 04", .seed = 404, .keys = 300, .curviness = 0.7f, .slope = 1.5f,
-                    .blackDensity = 0.16f, .stars = 4, .obstacles = 4, .drains = 2, .resets = 2,
-                    .colorSchemeIndex = 3}},
+                    .maxHeading = FREE, .blackDensity = 0.16f, .stars = 4, .obstacles = 4,
+                    .drains = 2, .resets = 2, .colorSchemeIndex = 3}},
       {"level_05", {.name = "Level 05", .seed = 505, .keys = 340, .curviness = 0.85f, .slope = 2.0f,
-                    .blackDensity = 0.2f, .stars = 3, .obstacles = 5, .drains = 3, .resets = 2,
-                    .colorSchemeIndex = 4}},
+                    .maxHeading = FREE, .blackDensity = 0.2f, .stars = 3, .obstacles = 5,
+                    .drains = 3, .resets = 2, .colorSchemeIndex = 4}},
       {"random_01", {.name = "Random 01", .seed = 611, .keys = 240, .curviness = 0.6f, .slope = 1.0f,
-                     .blackDensity = 0.14f, .stars = 4, .obstacles = 3, .drains = 2, .resets = 1,
-                     .randomColorScheme = true}},
+                     .maxHeading = FREE, .blackDensity = 0.14f, .stars = 4, .obstacles = 3,
+                     .drains = 2, .resets = 1, .randomColorScheme = true}},
       {"random_02", {.name = "Random 02", .seed = 622, .keys = 280, .curviness = 0.9f, .slope = 1.5f,
-                     .blackDensity = 0.18f, .stars = 4, .obstacles = 4, .drains = 2, .resets = 2,
-                     .randomColorScheme = true}},
+                     .maxHeading = FREE, .blackDensity = 0.18f, .stars = 4, .obstacles = 4,
+                     .drains = 2, .resets = 2, .randomColorScheme = true}},
       {"random_03", {.name = "Random 03", .seed = 633, .keys = 320, .curviness = 1.0f, .slope = 2.0f,
-                     .blackDensity = 0.2f, .stars = 3, .obstacles = 5, .drains = 3, .resets = 2,
-                     .randomColorScheme = true}},
+                     .maxHeading = FREE, .blackDensity = 0.2f, .stars = 3, .obstacles = 5,
+                     .drains = 3, .resets = 2, .randomColorScheme = true}},
   };
   for (const Entry& entry : entries) {
     if (stem == entry.stem) {

@@ -16,6 +16,10 @@ struct LevelRecipe {
   float keySpacing = 1.0f;     // world units from key to key
   float curviness = 0.5f;      // 0 = straight, 1 = winding
   float slope = 0.0f;          // largest rise or fall per path segment, world units
+  // How far, in degrees either side, the path may turn from the direction it sets out in. A
+  // heading left to wander turns round sooner or later and a long level then runs back across
+  // its own keys; within 60 degrees every segment still gains ground.
+  float maxHeading = 60.0f;
   float blackDensity = 0.12f;  // share of black (wrong) keys
   int stars = 4;
   int obstacles = 2;

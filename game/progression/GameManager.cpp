@@ -162,6 +162,7 @@ void GameManager::GenerateLevel(const LevelLogic* levelTemplate) {
   }
   level.Name = levelTemplate->gameObject().name();
   LevelLogic* copy = world().Instantiate(*levelTemplate);
+  if (ParticlesPoolSystem* pool = ParticlesPoolSystem::Instance.get()) pool->PrepareFor(*copy);
   SetSceneColors(level.Type == LevelType::Bonus, level.Randomly_Selected,
                  copy->useRandomColorScheme, copy->colorSchemeIndex);
   SavePlayer();

@@ -8,8 +8,12 @@
 namespace game {
 
 namespace {
+// Drops the levels that are gone or could not be loaded. A level not loaded yet stays: asking
+// would load it, and a run loads only the levels it plays.
 std::vector<engine::Ref<LevelLogic>>& Pruned(std::vector<engine::Ref<LevelLogic>>& list) {
-  std::erase_if(list, [](const engine::Ref<LevelLogic>& level) { return !level; });
+  std::erase_if(list, [](const engine::Ref<LevelLogic>& level) {
+    return !level.IsDeferred() && !level;
+  });
   return list;
 }
 }  // namespace

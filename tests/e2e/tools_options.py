@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Runs `pianopath-tools level generate` with options a designer could mistype and checks that
 each one ends with a non-zero exit, one line naming the option and no file written; then that
-values at the edges of the ranges still make a level with no nulls in it."""
+values at the edges of the ranges still make a level with no nulls in it, as many keys as asked
+for."""
 
 import json
 import subprocess
@@ -30,6 +31,8 @@ BAD = [
     (["--keys", "nan"], "--keys"),
     (["--keys", "1e9"], "--keys"),
     (["--keys", "99999999999999999999"], "--keys"),
+    (["--keys", "100001"], "--keys"),
+    (["--keys", "9"], "--keys"),
     (["--stars", "inf"], "--stars"),
     (["--obstacles", "-1"], "--obstacles"),
     (["--drains", "nan"], "--drains"),
@@ -52,6 +55,7 @@ GOOD = [
     ["--spacing", "0.5", "--curviness", "1.5", "--slope", "5", "--black-density", "0.5", "--seed", "4294967295"],
     ["--name", "Niveau été ♪", "--keys", "2000", "--bonus-length", "100"],
     ["--bonus", "--notes", "4", "--name", "Bonus ♪"],
+    ["--keys", "100000", "--seed", "3"],
 ]
 
 
@@ -83,7 +87,12 @@ with tempfile.TemporaryDirectory() as tmp:
                              text=True, timeout=120)
         check(run.returncode == 0, f"{extra}: exit {run.returncode}: {run.stderr}")
         if run.returncode == 0:
-            check(not has_null(json.loads(out.read_text(encoding="utf-8"))), f"{extra}: nulls in the level")
+            level = json.loads(out.read_text(encoding="utf-8"))
+            check(not has_null(level), f"{extra}: nulls in the level")
+            if "--keys" in extra:
+                keys = level["root"]["children"][1]["children"]
+                wanted = int(extra[extra.index("--keys") + 1])
+                check(len(keys) == wanted, f"{extra}: {len(keys)} keys written")
         out.unlink(missing_ok=True)
 
 for failure in FAILURES:

@@ -307,3 +307,65 @@ TEST_F(AnimationClipTest, DisabledOrDestroyedAnimationsLeaveTheSystem) {
 }
 
 }  // namespace
+
+namespace {
+
+// Idle keys must cost nothing: only a playing clip is visited by the system.
+TEST_F(AnimationClipTest, OnlyPlayingAnimationsAreTicked) {
+  auto& system = engine::AnimationSystem::Of(*world_);
+  for (int i = 0; i < 3; ++i) {
+    world_->CreateGameObject("idle key")->AddComponent<Animation>()->clip = press;
+  }
+  animation->clip = press;
+  EXPECT_EQ(system.animationCount(), 4u);
+  EXPECT_EQ(system.tickingAnimationCount(), 0u);
+
+  animation->Play();
+  EXPECT_EQ(system.tickingAnimationCount(), 1u);
+  Step(4, STEP);
+  EXPECT_FALSE(animation->IsPlaying());
+  EXPECT_EQ(system.tickingAnimationCount(), 0u) << "a finished clip leaves";
+
+  mesh->transform().SetLocalPosition({1, 2, 3});
+  animation->Play();
+  EXPECT_EQ(system.tickingAnimationCount(), 1u) << "and one played again rejoins";
+  Step(1, STEP);
+  EXPECT_PRED_FORMAT3(VecNear, MeshAt(), (Vector3{1, 1.5f, 3}), 1e-5f) << "and moves again";
+
+  animation->Stop();
+  EXPECT_EQ(system.tickingAnimationCount(), 0u);
+  animation->Play();
+  animation->SetEnabled(false);
+  EXPECT_EQ(system.tickingAnimationCount(), 0u);
+  animation->SetEnabled(true);
+  EXPECT_EQ(system.tickingAnimationCount(), 1u) << "a clip interrupted by disabling goes on";
+  world_->Destroy(key);
+  Step(1, STEP);
+  EXPECT_EQ(system.tickingAnimationCount(), 0u);
+  EXPECT_EQ(system.animationCount(), 3u);
+}
+
+// Clips tick in the order their animations were enabled, not the order they were played, and
+// one played during the update by an earlier one's event still ticks in it.
+TEST_F(AnimationClipTest, PlayingClipsTickInEnableOrder) {
+  GameObject* second = world_->CreateGameObject("second");
+  auto* later = second->AddComponent<Animation>();
+  later->clip = bob;
+  animation->clip = bob;
+  Listen(key, "first");
+  Listen(second, "second");
+  later->Play();
+  animation->Play();
+  Step(1, STEP);
+  EXPECT_THAT(journal(), ElementsAre("first:Start", "second:Start"));
+
+  journal().clear();
+  later->Stop();
+  key->GetComponent<ClipListener>()->react = [&](std::string_view function) {
+    if (function == "Middle") later->Play();
+  };
+  Step(1, STEP);
+  EXPECT_THAT(journal(), ElementsAre("first:Middle", "second:Start"));
+}
+
+}  // namespace

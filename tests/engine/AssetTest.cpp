@@ -316,4 +316,53 @@ TEST_F(AssetTest, RunningOutOfMemoryFailsOnlyThatAsset) {
       << "nothing of the failed load is left behind";
 }
 
+// The game's settings name every level; with deferral on, a level's template is read when a
+// reference to it is first followed, and a copy of a settings-holding object keeps it unread.
+TEST_F(AssetTest, DeferredTemplatesLoadOnFirstRead) {
+  testsupport::TempDir folder;
+  auto write = [&](const std::string& path, const std::string& text) {
+    std::filesystem::create_directories((folder / path).parent_path());
+    std::ofstream(folder / path, std::ios::binary) << text;
+  };
+  write("levels/one.prefab.json", R"({"type": "Prefab", "root": {"name": "One"}})");
+  write("levels/two.prefab.json", R"({"type": "Prefab", "root": {"name": "Two"}})");
+  write("settings/levels.asset.json", R"({"type": "SampleSettings",
+    "levels": ["levels/one.prefab.json", "levels/missing.prefab.json", "levels/two.prefab.json"]})");
+
+  engine::LogCapture log;
+  std::vector<engine::Ref<Prefab>> kept;
+  {
+    engine::AssetDatabase db(folder.Path());
+    db.SetDeferTemplates(true);
+    auto* settings = db.Load<sample::SampleSettings>("settings/levels.asset.json");
+    ASSERT_NE(settings, nullptr);
+    ASSERT_EQ(settings->levels.size(), 3u);
+    EXPECT_FALSE(db.IsLoaded("levels/one.prefab.json"));
+    EXPECT_TRUE(db.errors().empty()) << "the missing one is not looked at yet";
+    EXPECT_TRUE(settings->levels[0].IsDeferred());
+
+    std::vector<engine::Ref<Prefab>> copies = settings->levels;  // copies share the loading
+    ASSERT_NE(copies[0].get(), nullptr);
+    EXPECT_EQ(copies[0]->root()->name(), "One");
+    EXPECT_TRUE(db.IsLoaded("levels/one.prefab.json"));
+    EXPECT_FALSE(settings->levels[0].IsDeferred());
+    EXPECT_EQ(settings->levels[0].get(), copies[0].get());
+    EXPECT_FALSE(db.IsLoaded("levels/two.prefab.json"));
+
+    EXPECT_EQ(settings->levels[1].get(), nullptr);
+    EXPECT_TRUE(settings->levels[1].IsMissing());
+    EXPECT_TRUE(log.Contains("levels/missing.prefab.json"));
+    kept = settings->levels;
+  }
+  // Read after the database is gone: nothing to load from, nothing followed.
+  EXPECT_EQ(kept[0].get(), nullptr);
+  EXPECT_EQ(kept[2].get(), nullptr);
+
+  // Off (the default), a file's references are all read with it, so a tool sees every problem.
+  engine::AssetDatabase eager(folder.Path());
+  ASSERT_NE(eager.Load("settings/levels.asset.json"), nullptr);
+  EXPECT_TRUE(eager.IsLoaded("levels/two.prefab.json"));
+  EXPECT_FALSE(eager.errors().empty());
+}
+
 }  // namespace

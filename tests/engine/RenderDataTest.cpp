@@ -31,6 +31,21 @@ TEST_F(RenderDataTest, SharedMaterialChangesEveryRendererItsOwnCopyOnlyOne) {
   EXPECT_EQ(b->sharedMaterial(), shared);
 }
 
+TEST_F(RenderDataTest, OwnColourCoversTheMaterialWithoutCopyingIt) {
+  auto* shared = static_cast<engine::Material*>(AddAsset("materials/m.mat.json",
+      R"({"type": "Material", "colors": [{"name": "_Color", "value": [0, 0, 1, 1]}]})"));
+  auto* a = world_->CreateGameObject("a")->AddComponent<engine::MeshRenderer>();
+  a->SetSharedMaterial(shared);
+  EXPECT_EQ(a->color(), engine::Color::blue()) << "the material's, until it has its own";
+  a->SetColor(engine::Color::red());
+  EXPECT_EQ(a->color(), engine::Color::red());
+  EXPECT_EQ(shared->color(), engine::Color::blue());
+  EXPECT_EQ(a->sharedMaterial(), shared) << "no copy was made";
+  a->ClearColor();
+  shared->SetColor(engine::Color::green());
+  EXPECT_EQ(a->color(), engine::Color::green());
+}
+
 TEST_F(RenderDataTest, NameIdsAreStable) {
   EXPECT_EQ(engine::Shader::PropertyToID("_MainTex"), engine::Shader::PropertyToID("_MainTex"));
   EXPECT_NE(engine::Shader::PropertyToID("_MainTex"), engine::Shader::PropertyToID("_Color"));

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
+#include <vector>
 
 #include "engine/math/Format.h"
 #include "support/EngineFixture.h"
@@ -67,6 +69,75 @@ TEST_F(TransformTest, InstanceIdsAreUniqueAcrossObjectsAndComponents) {
   std::set<int> ids{one->GetInstanceID(), two->GetInstanceID(), one->transform().GetInstanceID(),
                     two->transform().GetInstanceID()};
   EXPECT_EQ(ids.size(), 4u);
+}
+
+// World placements are kept from one ask to the next; every way of moving an object must make
+// the next ask see the move, down the whole subtree.
+TEST_F(TransformTest, KeptWorldPlacementFollowsEveryKindOfMove) {
+  auto& root = world_->CreateGameObject("root")->transform();
+  auto& middle = world_->CreateGameObject("middle", &root)->transform();
+  auto& leaf = world_->CreateGameObject("leaf", &middle)->transform();
+  auto& elsewhere = world_->CreateGameObject("elsewhere")->transform();
+  leaf.SetLocalPosition({0, 0, 1});
+  elsewhere.SetPosition({0, 5, 0});
+  EXPECT_PRED_FORMAT3(VecNear, leaf.position(), (Vector3{0, 0, 1}), 1e-5f);
+
+  root.SetPosition({10, 0, 0});
+  EXPECT_PRED_FORMAT3(VecNear, leaf.position(), (Vector3{10, 0, 1}), 1e-5f) << "grandparent moved";
+  middle.SetLocalEulerAngles({0, 90, 0});
+  EXPECT_PRED_FORMAT3(VecNear, leaf.position(), (Vector3{11, 0, 0}), 1e-5f) << "parent turned";
+  middle.SetLocalScale({3, 3, 3});
+  EXPECT_PRED_FORMAT3(VecNear, leaf.position(), (Vector3{13, 0, 0}), 1e-5f) << "parent scaled";
+  middle.SetParent(&elsewhere, false);
+  EXPECT_PRED_FORMAT3(VecNear, leaf.position(), (Vector3{3, 5, 0}), 1e-5f) << "reparented";
+  EXPECT_PRED_FORMAT3(VecNear, leaf.TransformPoint({0, 0, 1}), (Vector3{6, 5, 0}), 1e-4f);
+  EXPECT_PRED_FORMAT3(VecNear, leaf.forward(), (Vector3{1, 0, 0}), 1e-5f);
+}
+
+TEST_F(TransformTest, WatchedMovesAreQueuedOncePerDrain) {
+  auto& body = world_->CreateGameObject("body")->transform();
+  auto& bone = world_->CreateGameObject("bone", &body)->transform();
+  auto& idle = world_->CreateGameObject("idle")->transform();
+  bone.WatchMoves();
+  idle.WatchMoves();
+  std::vector<std::string> seen;
+  auto drain = [&] {
+    seen.clear();
+    world_->DrainMovedTransforms([&](engine::Transform& t) { seen.push_back(t.gameObject().name()); });
+    return seen;
+  };
+  EXPECT_EQ(drain(), (std::vector<std::string>{"bone", "idle"})) << "a new watch reports at once";
+  EXPECT_TRUE(drain().empty());
+
+  body.SetPosition({1, 0, 0});
+  body.SetPosition({2, 0, 0});
+  bone.SetLocalPosition({0, 1, 0});
+  EXPECT_EQ(drain(), (std::vector<std::string>{"bone"})) << "three moves, one report";
+
+  // A move made while draining (a write-back) waits for the next drain.
+  world_->DrainMovedTransforms([](engine::Transform&) {});
+  body.SetPosition({3, 0, 0});
+  world_->DrainMovedTransforms([&](engine::Transform& t) {
+    EXPECT_PRED_FORMAT3(VecNear, t.position(), (Vector3{3, 1, 0}), 1e-5f);
+    t.SetPosition({4, 1, 0});
+  });
+  EXPECT_EQ(drain(), (std::vector<std::string>{"bone"}));
+  EXPECT_TRUE(drain().empty());
+
+  // Watches nest; a move while unwatched is not reported, nor kept for later.
+  bone.WatchMoves();
+  bone.UnwatchMoves();
+  body.SetPosition({5, 0, 0});
+  EXPECT_EQ(drain(), (std::vector<std::string>{"bone"}));
+  bone.UnwatchMoves();
+  body.SetPosition({6, 0, 0});
+  EXPECT_TRUE(drain().empty());
+
+  // One destroyed while queued leaves the queue with it.
+  idle.SetPosition({0, 0, 1});
+  world_->Destroy(&idle.gameObject());
+  Step(1, 0.0f);
+  EXPECT_TRUE(drain().empty());
 }
 
 }  // namespace

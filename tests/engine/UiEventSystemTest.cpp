@@ -554,4 +554,90 @@ TEST_F(UiEventSystemTest, EveryKindOfControlTakesPresses) {
   EXPECT_EQ(NameAt(EMPTY), field->gameObject().name());
 }
 
+// The hit test looks only at the raycast targets, kept in a list as controls and images are
+// enabled and disabled; every change below takes effect at once, within the frame.
+struct TargetListCase {
+  const char* name;
+  void (*change)(engine::World& world, GameObject& group, Button& over);
+  const char* hit;
+  std::size_t targetsNextFrame;
+};
+void PrintTo(const TargetListCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class UiEventSystemTargetListTest : public UiEventSystemTest,
+                                    public testing::WithParamInterface<TargetListCase> {};
+
+TEST_P(UiEventSystemTargetListTest, TheHitTestFindsWhatIsThereNow) {
+  MakeButton("Under", ui->transform(), AT_A);
+  RectTransform* group = MakeRect("Group", ui->transform(), AT_A, {200, 100});
+  Button* over = MakeButton("Over", group->transform(), {});
+  Step();
+  ASSERT_EQ(NameAt(AT_A), "Over");
+  ASSERT_EQ(events().raycastTargetCount(), 2u);
+
+  GetParam().change(*world_, group->gameObject(), *over);
+  EXPECT_EQ(NameAt(AT_A), GetParam().hit);
+  Step();
+  EXPECT_EQ(NameAt(AT_A), GetParam().hit);
+  EXPECT_EQ(events().raycastTargetCount(), GetParam().targetsNextFrame);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    UiEventSystemTargetList, UiEventSystemTargetListTest,
+    testing::Values(
+        TargetListCase{"ControlDisabled",
+                       [](engine::World&, GameObject&, Button& b) { b.SetEnabled(false); }, "Under",
+                       1},
+        TargetListCase{"ControlDisabledAndEnabledAgain",
+                       [](engine::World&, GameObject&, Button& b) {
+                         b.SetEnabled(false);
+                         b.SetEnabled(true);
+                       },
+                       "Over", 2},
+        TargetListCase{"DeactivatedByItsParent",
+                       [](engine::World&, GameObject& g, Button&) { g.SetActive(false); }, "Under",
+                       1},
+        TargetListCase{"ParentSwitchedOffAndOnAgain",
+                       [](engine::World&, GameObject& g, Button&) {
+                         g.SetActive(false);
+                         g.SetActive(true);
+                       },
+                       "Over", 2},
+        TargetListCase{"DestroyedMidFrame",
+                       [](engine::World& w, GameObject&, Button& b) { w.Destroy(&b.gameObject()); },
+                       "Under", 1},
+        TargetListCase{"ParentDestroyedMidFrame",
+                       [](engine::World& w, GameObject& g, Button&) { w.Destroy(&g); }, "Under", 1},
+        TargetListCase{"ControlDestroyedMidFrame",
+                       [](engine::World& w, GameObject&, Button& b) { w.Destroy(&b); }, "Under", 1},
+        TargetListCase{
+            "MovedBehind",
+            [](engine::World&, GameObject& g, Button&) { g.transform().SetSiblingIndex(0); },
+            "Under", 2},
+        TargetListCase{"AnImageAddedOverIt",
+                       [](engine::World& w, GameObject& g, Button&) {
+                         GameObject* cover = w.CreateGameObject("Cover", &g.transform());
+                         cover->AddComponent<RectTransform>()->SetSizeDelta({200, 100});
+                         cover->AddComponent<Image>();
+                       },
+                       "", 3}),
+    [](const testing::TestParamInfo<TargetListCase>& info) {
+      return std::string(info.param.name);
+    });
+
+TEST_F(UiEventSystemTest, ImagesEnabledBeforeTheEventSystemAreTargets) {
+  Image* banner = MakeImage("Banner", ui->transform(), AT_B, {200, 100});
+  Image* hidden = MakeImage("Hidden", ui->transform(), AT_A, {200, 100});
+  hidden->SetEnabled(false);
+  Step();
+  ASSERT_EQ(world_->GetSystem<EventSystem>(), nullptr);
+  EXPECT_EQ(events().HitTest(CENTRE + AT_B), &banner->gameObject());
+  EXPECT_EQ(events().HitTest(CENTRE + AT_A), nullptr);
+  EXPECT_EQ(events().raycastTargetCount(), 1u);
+  hidden->SetEnabled(true);
+  EXPECT_EQ(events().HitTest(CENTRE + AT_A), &hidden->gameObject());
+}
+
 }  // namespace

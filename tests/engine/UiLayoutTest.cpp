@@ -351,6 +351,29 @@ TEST_F(UiLayoutTest, DestroyedRectanglesLeaveTheLayout) {
               2000 / canvas->GetComponent<CanvasScaler>()->scaleFactor(world_->screen), 1e-2f);
 }
 
+// The pass visits what changed, not every rectangle; one changed and destroyed in the same
+// frame is dropped from the queue.
+TEST_F(UiLayoutTest, OnlyChangedRectanglesAreQueued) {
+  Canvas* canvas = MakeCanvas();
+  auto* root = canvas->GetComponent<RectTransform>();
+  RectTransform* panel = MakeCentred("panel", root, {200, 200});
+  RectTransform* moved = MakeCentred("moved", panel, {10, 10});
+  RectTransform* doomed = MakeCentred("doomed", panel, {10, 10});
+  MakeCentred("still", panel, {10, 10});
+  auto& layout = engine::UiLayoutSystem::Of(*world_);
+  Step();
+  EXPECT_EQ(layout.queuedCount(), 0u);
+
+  moved->SetAnchoredPosition({30, 0});
+  moved->SetSizeDelta({20, 20});
+  doomed->SetSizeDelta({40, 40});
+  EXPECT_EQ(layout.queuedCount(), 2u) << "each changed rectangle once";
+  world_->Destroy(&doomed->gameObject());
+  Step();
+  EXPECT_EQ(layout.queuedCount(), 0u);
+  EXPECT_PRED_FORMAT3(VecNear, Local(moved), (Vector3{30, 0, 0}), 1e-4f);
+}
+
 struct FillCase {
   float set;
   float shown;

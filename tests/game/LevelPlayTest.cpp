@@ -4,6 +4,7 @@
 #include "engine/anim/Animation.h"
 #include "engine/anim/Animator.h"
 #include "engine/math/Format.h"
+#include "engine/particles/ParticleSystem.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
@@ -32,7 +33,7 @@ class LevelPlayTest : public testsupport::PlayFixture {
     engine::GameObject* object = Find("Keys/Key " + std::to_string(slot));
     return object ? object->GetComponent<Key>() : nullptr;
   }
-  engine::Color KeyColour(int slot) { return KeyAt(slot)->r->material()->color(); }
+  engine::Color KeyColour(int slot) { return KeyAt(slot)->r->color(); }
 };
 
 TEST_F(LevelPlayTest, TapsCountOnlyOncePlayHasBegun) {
@@ -261,6 +262,52 @@ TEST_F(LevelPlayTest, NotesFlyAFixedStepPerFrame) {
   Frames(1);
   EXPECT_NEAR(engine::Distance(before, note->transform().position()), 10.8f, 1e-3f)
       << "1% of the 1080-pixel screen width per frame";
+}
+
+// Play makes no objects: the stars' bursts and the bonus keys' effects come from copies the
+// particle pool made when the level loaded, enough for the busiest moment, and the flying
+// notes are reused.
+TEST_F(LevelPlayTest, PlayMakesNoObjectsOnceTheLevelHasLoaded) {
+  for (int slot : {4, 5, 7}) Put("prefabs/star.prefab.json", slot, 0.45f);
+  Start(std::string(12, 'W') + std::string(20, 'X'), 1.0f);
+  const game::Star* star = Find("Extras/Extra 0")->GetComponent<game::Star>();
+  const auto* burst = star->particlesStars->GetComponent<engine::ParticleSystem>();
+  const engine::ParticleSystem* right = settings_->correntNoteFX.get();
+  ASSERT_NE(burst, nullptr);
+  ASSERT_NE(right, nullptr);
+  const auto& pools = game::ParticlesPoolSystem::Instance->pools();
+  const std::size_t bursts = pools.at(burst->GetInstanceID()).size();
+  const std::size_t rights = pools.at(right->GetInstanceID()).size();
+  EXPECT_GE(bursts, 3u) << "three stars within one burst's time";
+
+  Play();
+  finger_->Hold();
+  Frames(2);
+  const std::size_t objects = world().objectCount();
+  std::size_t most = objects;
+  int burstsAtOnce = 0;
+  int rightsAtOnce = 0;
+  auto playing = [](const auto& queue) {
+    int n = 0;
+    for (const auto& copy : queue) n += copy && copy->gameObject().activeSelf() && copy->isPlaying();
+    return n;
+  };
+  for (int i = 0; i < 600 && !player()->isDancing(); ++i) {
+    Frames(1);
+    most = std::max(most, world().objectCount());
+    burstsAtOnce = std::max(burstsAtOnce, playing(pools.at(burst->GetInstanceID())));
+    rightsAtOnce = std::max(rightsAtOnce, playing(pools.at(right->GetInstanceID())));
+  }
+  ASSERT_TRUE(player()->isDancing());
+  EXPECT_EQ(most, objects) << "no object was made in play";
+  EXPECT_EQ(pools.at(burst->GetInstanceID()).size(), bursts);
+  EXPECT_EQ(pools.at(right->GetInstanceID()).size(), rights);
+  EXPECT_EQ(burstsAtOnce, 3) << "every star burst was shown";
+  EXPECT_GT(rightsAtOnce, 3) << "more effects at once than the pool starts with";
+  for (const auto& copy : pools.at(burst->GetInstanceID())) {
+    EXPECT_EQ(copy->main.stopAction, engine::ParticleSystemStopAction::Disable)
+        << "copies come back";
+  }
 }
 
 }  // namespace

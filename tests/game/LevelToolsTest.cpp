@@ -98,6 +98,60 @@ TEST_F(LevelToolsTest, ValidationRejectsACharacterSteeringOffTheKeys) {
   EXPECT_THAT(Validate(level), testing::Contains(HasSubstr("at full steer (1.50 units to a side)")));
 }
 
+using Json = nlohmann::ordered_json;
+
+// Moves key `to` onto key `from`'s spot, plus an offset along x.
+void MoveOnto(Json& keys, int to, int from, float offset = 0) {
+  keys[to]["position"] = keys[from]["position"];
+  keys[to]["position"][0] = keys[from]["position"][0].get<float>() + offset;
+}
+
+TEST_F(LevelToolsTest, ValidationNamesKeysStackedOnOneSpot) {
+  const Json sound = game::GenerateLevel({.name = "Stack", .seed = 9, .keys = 60});
+  struct Case {
+    const char* what;
+    void (*arrange)(Json& keys);
+    const char* message;  // nullptr: no stacking reported
+  };
+  const Case cases[] = {
+      {"none stacked", [](Json&) {}, nullptr},
+      {"a key nudged by a fifth of the spacing", [](Json& k) { MoveOnto(k, 12, 11, 0.2f); }, nullptr},
+      {"two stacked", [](Json& k) { MoveOnto(k, 12, 11, 0.03f); },
+       "2 keys share their spot with another key (centres under 0.10 units apart), first Keys/Key 011 "
+       "and Keys/Key 012"},
+      {"three in a row", [](Json& k) {
+         MoveOnto(k, 31, 30);
+         MoveOnto(k, 32, 30);
+       },
+       "3 keys share their spot with another key (centres under 0.10 units apart), first Keys/Key 030 "
+       "and Keys/Key 031"},
+      // Pasted at the end of the list: the pair is named in list order.
+      {"a copy far down the list", [](Json& k) {
+         k.push_back(k[5]);
+         k.back()["name"] = "Key copy";
+       },
+       "2 keys share their spot with another key (centres under 0.10 units apart), first Keys/Key 005 "
+       "and Keys/Key copy"},
+  };
+  for (const Case& c : cases) {
+    Json level = sound;
+    c.arrange(level["root"]["children"][1]["children"]);
+    std::vector<std::string> problems = Validate(level);
+    if (c.message) {
+      EXPECT_THAT(problems, testing::Contains(HasSubstr(c.message))) << c.what;
+    } else {
+      EXPECT_THAT(problems, testing::Not(testing::Contains(HasSubstr("share their spot")))) << c.what;
+    }
+  }
+}
+
+TEST_F(LevelToolsTest, ValidationMeasuresStackingAgainstTheLevelsSpacing) {
+  // Keys three units apart: a third of a unit is still a tenth of the spacing.
+  Json level = game::GenerateLevel({.name = "Wide", .seed = 9, .keys = 40, .keySpacing = 3.0f});
+  MoveOnto(level["root"]["children"][1]["children"], 20, 19, 0.25f);
+  EXPECT_THAT(Validate(level), testing::Contains(HasSubstr("centres under 0.30 units apart")));
+}
+
 TEST_F(LevelToolsTest, BonusLabelsReadTheirMultiplier) {
   struct Case {
     const char* text;

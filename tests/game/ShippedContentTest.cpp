@@ -98,6 +98,12 @@ TEST_F(ShippedContentTest, GameSceneBootsWithItsParts) {
   EXPECT_TRUE(game::LevelLogic::Instance);
   EXPECT_GT(game::LevelLogic::Instance->pathLength(), 0);
   EXPECT_EQ(quiet.CountLevel(engine::LogLevel::Error), 0);
+  // Start-up reads the level it plays, not every level the settings name.
+  EXPECT_TRUE(app_->assets().IsLoaded("levels/level_01.prefab.json"));
+  for (const char* other : {"levels/level_05.prefab.json", "levels/random_02.prefab.json",
+                            "levels/bonus_01.prefab.json"}) {
+    EXPECT_FALSE(app_->assets().IsLoaded(other)) << other;
+  }
 }
 
 }  // namespace

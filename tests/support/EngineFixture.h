@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/assets/AssetDatabase.h"
-#include "engine/core/EngineTypes.h"
+#include "engine/EngineTypes.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
 #include "support/Probe.h"

@@ -1,4 +1,4 @@
-#include "engine/core/EngineTypes.h"
+#include "engine/EngineTypes.h"
 
 #include "engine/anim/Animation.h"
 #include "engine/anim/AnimationClip.h"

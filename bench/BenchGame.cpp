@@ -1,0 +1,125 @@
+#include "BenchGame.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <map>
+#include <vector>
+
+#include "HeapCounter.h"
+#include "engine/platform/Log.h"
+#include "game/autoplay/AutoplayBot.h"
+#include "game/level/Key.h"
+#include "game/level/LevelLogic.h"
+#include "game/level/Player.h"
+#include "game/levelgen/LevelGenerator.h"
+#include "game/progression/GameplaySettings.h"
+
+namespace bench {
+
+namespace {
+
+std::size_t KeysOf(const game::LevelLogic& level) {
+  std::vector<game::Key*> found;
+  level.GetComponentsInChildren<game::Key>(found, true);
+  return found.size();
+}
+
+}  // namespace
+
+const std::string& GeneratedLevelText(int keys) {
+  static std::map<int, std::string> made;
+  auto found = made.find(keys);
+  if (found != made.end()) return found->second;
+  game::LevelRecipe recipe;
+  game::ShippedRecipe("level_05", recipe);
+  recipe.name = "Generated " + std::to_string(keys);
+  recipe.keys = keys;
+  // The shipped recipes wind freely; a path this long must keep its heading in bounds.
+  recipe.maxHeading = game::LevelRecipe{}.maxHeading;
+  return made.emplace(keys, game::GenerateLevel(recipe).dump()).first->second;
+}
+
+TempDataFolder::TempDataFolder() {
+  static std::atomic<int> made{0};
+  path_ = std::filesystem::temp_directory_path() /
+          ("pianopath-bench-" + std::to_string(::getpid()) + "-" + std::to_string(made++));
+  std::filesystem::remove_all(path_);
+  std::filesystem::create_directories(path_);
+}
+
+TempDataFolder::~TempDataFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+void TimedInput::Poll(const engine::World& world, engine::InputFrame& frame) {
+  std::uint64_t allocations = Heap().allocations;
+  auto start = std::chrono::steady_clock::now();
+  inner_->Poll(world, frame);
+  spent_.time += std::chrono::steady_clock::now() - start;
+  spent_.allocations += Heap().allocations - allocations;
+}
+
+TimedInput::Spent TimedInput::Take() {
+  Spent spent = spent_;
+  spent_ = Spent{};
+  return spent;
+}
+
+game::GameAppOptions BenchOptions(const std::filesystem::path& data) {
+  game::GameAppOptions options;
+  options.assetsFolder = PIANOPATH_ASSETS_DIR;
+  options.dataFolder = data;
+  options.seed = 11;
+  return options;
+}
+
+BenchGame::BenchGame(LevelChoice level, int warmUpFrames) : warmUpFrames_(warmUpFrames) {
+  engine::Log::SetMinimumLevel(engine::LogLevel::Error);
+  app_ = std::make_unique<game::GameApp>(BenchOptions(data_.path()));
+  auto* settings = app_->assets().Load<game::GameplaySettings>("settings/gameplay.asset.json");
+  engine::Ref<game::LevelLogic> chosen;
+  if (level.generatedKeys > 0) {
+    std::string path = "levels/generated_" + std::to_string(level.generatedKeys) + ".prefab.json";
+    app_->assets().LoadFromText(path, GeneratedLevelText(level.generatedKeys));
+    chosen = app_->assets().Load<game::LevelLogic>(path);
+  } else {
+    std::vector<engine::Ref<game::LevelLogic>> all = settings->GetMainLevelsList();
+    for (const auto& shipped : settings->GetRandomLevelsList()) all.push_back(shipped);
+    for (const auto& shipped : all) {
+      if (shipped && (!chosen || KeysOf(*shipped) > KeysOf(*chosen))) chosen = shipped;
+    }
+  }
+  if (!chosen) {
+    engine::Log::Error("the bench has no level to play");
+    std::abort();
+  }
+  name_ = chosen->gameObject().name();
+  keys_ = KeysOf(*chosen);
+  settings->MainLevelsList = {chosen};
+  settings->RandomLevelsList = {chosen};
+  settings->bonusLevelEvery = 0;
+  bot_ = std::make_shared<TimedInput>(std::make_shared<game::AutoplayBot>());
+  app_->world().input.AddSource(bot_);
+  Restart();
+}
+
+BenchGame::~BenchGame() {
+  app_.reset();
+}
+
+void BenchGame::Restart() {
+  std::filesystem::remove(data_.path() / "savesData.json");
+  app_->Boot();
+  app_->RunFrames(warmUpFrames_);
+  bot_->Take();
+}
+
+bool BenchGame::Playing() const {
+  game::LevelLogic* level = game::LevelLogic::Instance.get();
+  game::Player* player = level ? level->mainPlayer() : nullptr;
+  return player && player->_state == game::Player::State::Walk;
+}
+
+}  // namespace bench

@@ -1,0 +1,138 @@
+#include "Figures.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace bench {
+
+namespace {
+
+std::map<std::string, std::vector<double>>& Recorded() {
+  static std::map<std::string, std::vector<double>> figures;
+  return figures;
+}
+
+std::optional<double> Median(const std::string& figure) {
+  auto found = Recorded().find(figure);
+  if (found == Recorded().end() || found->second.empty()) return std::nullopt;
+  std::vector<double> values = found->second;
+  std::sort(values.begin(), values.end());
+  std::size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+enum class Aim {
+  None,        // shown for what it tells, held to nothing
+  AtMost,      // value <= limit
+  AtLeast,     // value >= limit
+  TimesAtMost  // value <= limit x the median of `of`
+};
+
+struct Row {
+  std::string label = {};
+  std::string figure = {};
+  const char* unit = "";
+  Aim aim = Aim::None;
+  double limit = 0;
+  std::string of = {};  // the figure a TimesAtMost limit multiplies
+};
+
+Row AtMost(std::string label, std::string figure, const char* unit, double limit) {
+  return {.label = std::move(label),
+          .figure = std::move(figure),
+          .unit = unit,
+          .aim = Aim::AtMost,
+          .limit = limit};
+}
+
+// The frame figures of one level. They leave the bot's Poll out: it stands in for the
+// player's finger.
+void AddFrameRows(std::vector<Row>& rows, const std::string& tag, const std::string& label,
+                  Row frameAim) {
+  frameAim.label = "frame, " + label;
+  frameAim.figure = "frame_us/" + tag;
+  rows.push_back(frameAim);
+  rows.push_back({.label = "  p99",
+                  .figure = "frame_p99_us/" + tag,
+                  .unit = "us",
+                  .aim = Aim::TimesAtMost,
+                  .limit = 2,
+                  .of = "frame_us/" + tag});
+  rows.push_back({.label = "  bot's share (median)", .figure = "bot_us/" + tag, .unit = "us"});
+  rows.push_back({.label = "  with the bot", .figure = "frame_with_bot_us/" + tag, .unit = "us"});
+  rows.push_back(AtMost("  frames allocating", "frames_allocating/" + tag, "", 0));
+  rows.push_back(AtMost("  allocations", "allocations/" + tag, "", 0));
+}
+
+// The aims the engine work is held to.
+std::vector<Row> Rows() {
+  std::vector<Row> rows;
+  AddFrameRows(rows, "shipped", "longest shipped level",
+               {.unit = "us", .aim = Aim::AtMost, .limit = 20});
+  for (const char* keys : {"5000", "20000"}) {
+    AddFrameRows(rows, keys, std::string(keys) + " keys",
+                 {.unit = "us", .aim = Aim::TimesAtMost, .limit = 1.5, .of = "frame_us/shipped"});
+  }
+  rows.push_back(AtMost("start-up, new process", "startup_process_ms", "ms", 15));
+  rows.push_back(AtMost("start-up, in process", "startup_in_process_ms", "ms", 15));
+  rows.push_back(AtMost("reload, longest shipped level", "reload_ms/shipped", "ms", 2));
+  rows.push_back(AtMost("reload, 5000 keys", "reload_ms/5000", "ms", 20));
+  rows.push_back({.label = "headless levels a second",
+                  .figure = "levels_per_second",
+                  .unit = "/s",
+                  .aim = Aim::AtLeast,
+                  .limit = 50});
+  rows.push_back(AtMost("heap per key", "bytes_per_key", "B", 1024));
+  return rows;
+}
+
+}  // namespace
+
+void Record(const std::string& figure, double value) {
+  Recorded()[figure].push_back(value);
+}
+
+void PrintSummary() {
+  if (Recorded().empty()) return;
+  std::printf("\n%-32s %14s  %-30s %s\n", "figure (median of runs)", "value", "aim", "");
+  for (const Row& row : Rows()) {
+    std::optional<double> value = Median(row.figure);
+    if (!value) continue;
+    char aim[64] = "";
+    bool pass = true;
+    switch (row.aim) {
+      case Aim::None:
+        break;
+      case Aim::AtMost:
+        std::snprintf(aim, sizeof aim, "<= %g %s", row.limit, row.unit);
+        pass = *value <= row.limit;
+        break;
+      case Aim::AtLeast:
+        std::snprintf(aim, sizeof aim, ">= %g %s", row.limit, row.unit);
+        pass = *value >= row.limit;
+        break;
+      case Aim::TimesAtMost: {
+        std::optional<double> reference = Median(row.of);
+        if (!reference) break;
+        std::snprintf(aim, sizeof aim, "<= %gx %.1f = %.1f %s", row.limit, *reference,
+                      row.limit * *reference, row.unit);
+        pass = *value <= row.limit * *reference;
+        break;
+      }
+    }
+    // Counts and bytes are whole numbers; times keep a decimal.
+    const int decimals = *row.unit && row.unit[0] != 'B' ? 1 : 0;
+    std::printf("%-32s %10.*f %-3s  %-30s %s\n", row.label.c_str(), decimals, *value, row.unit, aim,
+                row.aim == Aim::None || !*aim ? ""
+                : pass                        ? "pass"
+                                              : "FAIL");
+  }
+  std::fflush(stdout);
+}
+
+}  // namespace bench

@@ -1,11 +1,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/core/Layers.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/tween/Tweens.h"
 #include "support/EngineFixture.h"
 #include "support/MathAssertions.h"
 
@@ -19,6 +22,7 @@ using engine::RaycastHit;
 using engine::Rigidbody;
 using engine::SphereCollider;
 using engine::Vector3;
+using engine::World;
 using testsupport::VecNear;
 
 namespace {
@@ -213,7 +217,9 @@ enum class Blocker { StaticCollider, KinematicBone, BodyOfTwoColliders, TriggerO
 struct MaskCase {
   const char* name;
   Blocker blocker;
-  float distanceOnceInTheMask;  // where the ray stops when the blocker's layer is let in
+  // Where the ray stops when the blocker's layer is let in; below zero: still at the target, as
+  // a ray never reports the collider it starts inside.
+  float distanceOnceInTheMask;
   friend void PrintTo(const MaskCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -277,6 +283,11 @@ TEST_P(RaycastMaskTest, WhatIsOutsideTheMaskIsNeitherHitNorInTheWay) {
   target->GetComponent<BoxCollider>()->SetEnabled(true);
   for (GameObject* part : blocker) part->layer = 0;
   ASSERT_TRUE(cast(hit));
+  if (GetParam().distanceOnceInTheMask < 0) {
+    EXPECT_EQ(hit.collider, target->GetComponent<BoxCollider>());
+    EXPECT_NEAR(hit.distance, 9.5f, 1e-3);
+    return;
+  }
   EXPECT_EQ(&hit.transform()->root(), &blocker[0]->transform());
   EXPECT_NEAR(hit.distance, GetParam().distanceOnceInTheMask, 1e-3);
 }
@@ -287,7 +298,130 @@ INSTANTIATE_TEST_SUITE_P(
                     MaskCase{"KinematicBone", Blocker::KinematicBone, 4.5f},
                     MaskCase{"BodyOfTwoColliders", Blocker::BodyOfTwoColliders, 3.5f},
                     MaskCase{"TriggerOnABody", Blocker::TriggerOnABody, 4.5f},
-                    MaskCase{"Caster", Blocker::Caster, 0}),
+                    MaskCase{"Caster", Blocker::Caster, -1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Changes made between two queries, each of which the next ray must see. The wall starts at
+// z = 5 in front of the origin, everything has been stepped once, and the change moves it (or
+// takes it away); the ray then goes along +z from `origin`.
+struct ChangeCase {
+  const char* name;
+  std::function<void(World&, GameObject& wall)> change;
+  int framesAfter;  // steps between the change and the query: 0 asks before any step
+  Vector3 origin;
+  float distance;  // below zero: nothing is hit
+  friend void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class RaycastAfterChangeTest : public PhysicsRaycastTest,
+                               public testing::WithParamInterface<ChangeCase> {};
+
+GameObject& KinematicCart(World& world, Vector3 position) {
+  GameObject* cart = world.CreateGameObject("cart");
+  cart->transform().SetPosition(position);
+  cart->AddComponent<Rigidbody>()->SetIsKinematic(true);
+  return *cart;
+}
+
+TEST_P(RaycastAfterChangeTest, TheNextRaySeesIt) {
+  GameObject* wall = Wall("wall", {0, 0, 5});
+  Step();
+  RaycastHit hit;
+  ASSERT_TRUE(Cast({0, 0, 0}, {0, 0, 1}, hit));
+
+  GetParam().change(*world_, *wall);
+  Step(GetParam().framesAfter);
+  const bool hitSomething = Cast(GetParam().origin, {0, 0, 1}, hit, 100);
+  if (GetParam().distance < 0) {
+    EXPECT_FALSE(hitSomething) << "hit " << (hitSomething ? hit.transform()->name() : "");
+    return;
+  }
+  ASSERT_TRUE(hitSomething);
+  EXPECT_EQ(hit.transform(), &wall->transform());
+  EXPECT_NEAR(hit.distance, GetParam().distance, 1e-3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, RaycastAfterChangeTest,
+    testing::Values(
+        ChangeCase{"MovedByATween",
+                   [](World&, GameObject& wall) {
+                     engine::Tweens::Move(wall.transform(), {10, 0, 7}, 0.05f);
+                   },
+                   10, {10, 0, 0}, 6.5f},
+        ChangeCase{"HalfWayThroughATween",
+                   [](World&, GameObject& wall) {
+                     engine::Tweens::Move(wall.transform(), {0, 0, 9}, 1.0f)
+                         .SetEase(engine::Ease::Linear);
+                   },
+                   30, {0, 0, 0}, 6.5f},
+        ChangeCase{"ReparentedUnderAMovedParent",
+                   [](World& world, GameObject& wall) {
+                     GameObject* rack = world.CreateGameObject("rack");
+                     rack->transform().SetPosition({10, 0, 0});
+                     wall.transform().SetParent(&rack->transform(), false);
+                   },
+                   0, {10, 0, -5}, 9.5f},
+        ChangeCase{"ParentMovedAfterTheReparent",
+                   [](World& world, GameObject& wall) {
+                     GameObject* rack = world.CreateGameObject("rack");
+                     wall.transform().SetParent(&rack->transform());
+                     rack->transform().SetPosition({-10, 0, 2});
+                   },
+                   0, {-10, 0, 0}, 6.5f},
+        ChangeCase{"JoinedAKinematicBodyThatThenMoved",
+                   [](World& world, GameObject& wall) {
+                     GameObject& cart = KinematicCart(world, {0, 0, 0});
+                     wall.transform().SetParent(&cart.transform());
+                     cart.transform().SetPosition({0, 20, 0});
+                   },
+                   1, {0, 20, 0}, 4.5f},
+        ChangeCase{"LeftABodyThatThenMoved",
+                   [](World& world, GameObject& wall) {
+                     GameObject& cart = KinematicCart(world, {0, 0, 0});
+                     wall.transform().SetParent(&cart.transform());
+                     cart.transform().SetPosition({0, 20, 0});
+                     wall.transform().SetParent(nullptr);
+                     cart.transform().SetPosition({0, 40, 0});
+                   },
+                   1, {0, 20, 0}, 4.5f},
+        ChangeCase{"ResizedWithNoStep",
+                   [](World&, GameObject& wall) {
+                     wall.GetComponent<BoxCollider>()->size = {4, 4, 5};
+                   },
+                   0, {0, 0, 0}, 2.5f},
+        ChangeCase{"MovedThenDisabled",
+                   [](World&, GameObject& wall) {
+                     wall.transform().SetPosition({0, 0, 8});
+                     wall.GetComponent<BoxCollider>()->SetEnabled(false);
+                   },
+                   0, {0, 0, 0}, -1},
+        ChangeCase{"MovedWhileDisabledThenEnabled",
+                   [](World&, GameObject& wall) {
+                     wall.GetComponent<BoxCollider>()->SetEnabled(false);
+                     wall.transform().SetPosition({0, 0, 8});
+                     wall.GetComponent<BoxCollider>()->SetEnabled(true);
+                   },
+                   0, {0, 0, 0}, 7.5f},
+        ChangeCase{"MovedWhileInactiveThenActivated",
+                   [](World&, GameObject& wall) {
+                     wall.SetActive(false);
+                     wall.transform().SetPosition({0, 0, 8});
+                     wall.SetActive(true);
+                   },
+                   0, {0, 0, 0}, 7.5f},
+        ChangeCase{"MovedThenDestroyed",
+                   [](World& world, GameObject& wall) {
+                     wall.transform().SetPosition({0, 0, 8});
+                     world.Destroy(wall.GetComponent<BoxCollider>());
+                   },
+                   1, {0, 0, 0}, -1},
+        ChangeCase{"ResizedThenDestroyedNow",
+                   [](World& world, GameObject& wall) {
+                     wall.GetComponent<BoxCollider>()->size = {4, 4, 5};
+                     world.DestroyImmediate(wall.GetComponent<BoxCollider>());
+                   },
+                   0, {0, 0, 0}, -1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PhysicsRaycastTest, LayerMaskNamesAndNumbers) {

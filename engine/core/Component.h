@@ -47,8 +47,13 @@ class Component : public Object {
   bool awoken() const { return awoken_; }
   bool destroyPending() const { return destroyPending_; }
 
+  // Set once by the kinds of component a system follows through transform moves (the physics
+  // components), so that the system tells them apart without a cast; 0 for every other kind.
+  std::uint8_t followerTag() const { return followerTag_; }
+
  protected:
   bool isBehaviour_ = false;
+  std::uint8_t followerTag_ = 0;
 
  private:
   friend class GameObject;

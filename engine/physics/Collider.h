@@ -70,6 +70,7 @@ class ColliderField<Vector3> : public Vector3 {
 class Collider : public Component {
  public:
   enum class ShapeType { Box, Sphere, Capsule };
+  static constexpr std::uint8_t FOLLOWER_TAG = 1;  // see Component::followerTag
 
   ColliderField<bool> isTrigger{*this, false};
   ColliderField<Vector3> center{*this, {}};  // local to the object, before its scale
@@ -91,7 +92,7 @@ class Collider : public Component {
   ~Collider() override;
 
  protected:
-  explicit Collider(ShapeType type) : shapeType_(type) {}
+  explicit Collider(ShapeType type) : shapeType_(type) { followerTag_ = FOLLOWER_TAG; }
 
   template <class T>
   static void Field(FieldVisitor& v, std::string_view name, ColliderField<T>& field);

@@ -58,7 +58,10 @@ class Rigidbody : public Component {
   void OnEnable() override;
   void OnDisable() override;
   void OnDestroy() override;
+  Rigidbody() { followerTag_ = FOLLOWER_TAG; }
   ~Rigidbody() override;
+
+  static constexpr std::uint8_t FOLLOWER_TAG = 2;  // see Component::followerTag
 
  private:
   friend class physics_internal::Scene;

@@ -29,6 +29,10 @@ class Canvas : public Behaviour {
   void VisitFields(FieldVisitor& v) override;
   void Awake() override;
   void OnDestroy() override;
+
+ private:
+  friend class UiLayoutSystem;
+  bool layoutRoot_ = false;  // placed and sized by the layout system at its last look
 };
 
 }  // namespace engine

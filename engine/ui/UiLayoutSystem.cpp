@@ -70,10 +70,14 @@ void UiLayoutSystem::Unregister(Canvas& canvas) {
 void UiLayoutSystem::UpdateCanvasRoots(World& world) {
   const Screen& screen = world.screen;
   for (Canvas* canvas : canvases_) {
+    const bool overlay = canvas->renderMode == CanvasRenderMode::ScreenSpaceOverlay;
+    // A world-space canvas (the many labels in a level) that was never a root has nothing to
+    // place and nothing to give back.
+    if (!overlay && !canvas->layoutRoot_) continue;
     auto* rect = canvas->GetComponent<RectTransform>();
     if (!rect) continue;
-    const bool root =
-        canvas->renderMode == CanvasRenderMode::ScreenSpaceOverlay && !canvas->isNested();
+    const bool root = overlay && !canvas->isNested();
+    canvas->layoutRoot_ = root;
     if (rect->drivenByCanvas_ != root) {
       rect->drivenByCanvas_ = root;
       rect->MarkDirty();

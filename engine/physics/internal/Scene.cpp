@@ -79,6 +79,9 @@ Scene::Scene(World& world)
   // follows what exists. One pass a step keeps the tree tidy all the same (it is built balanced,
   // see PlacePending).
   broadphase_->m_fupdates = 0;
+  // A moved object's new pairs are looked for once, in the step, rather than on every move: the
+  // character's bones move each frame and are synced before each of several rays.
+  broadphase_->m_deferedcollide = true;
   btRigidBody::btRigidBodyConstructionInfo anchorInfo(0, nullptr, nullptr);
   worldAnchor_ = std::make_unique<btRigidBody>(anchorInfo);
   // A few edits, moves out of a body and trigger entries in a frame are usual; their lists

@@ -74,10 +74,15 @@ void Scene::Sync() {
 
 void Scene::TransformMoved(Transform& transform) {
   for (const auto& component : transform.gameObject().components()) {
-    if (auto* collider = dynamic_cast<Collider*>(component.get())) {
-      if (collider->entry_) ColliderMoved(*collider->entry_);
-    } else if (auto* rigidbody = dynamic_cast<Rigidbody*>(component.get())) {
-      if (rigidbody->entry_) BodyMoved(*rigidbody->entry_);
+    switch (component->followerTag()) {
+      case Collider::FOLLOWER_TAG:
+        if (auto* entry = static_cast<Collider&>(*component).entry_) ColliderMoved(*entry);
+        break;
+      case Rigidbody::FOLLOWER_TAG:
+        if (auto* entry = static_cast<Rigidbody&>(*component).entry_) BodyMoved(*entry);
+        break;
+      default:
+        break;
     }
   }
 }

@@ -32,6 +32,7 @@ World::World(AssetDatabase& assets) : assets_(assets) {
   for (auto* list : {&movedTransforms_, &movedBatch_, &walk_, &roots_}) list->reserve(ROOM);
   for (auto* list : {&pendingStart_, &startBatch_}) list->reserve(ROOM);
   destroyComponents_.reserve(ROOM);
+  systemLookup_.reserve(4 * 16);
   for (auto* list : {&updates_, &lateUpdates_, &fixedUpdates_}) list->Reserve(ROOM);
 }
 

@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
+#include <utility>
 #include <unordered_map>
 #include <vector>
 
@@ -116,8 +118,19 @@ class World {
   }
   template <class T>
   T* GetSystem() const {
+    // Systems are never taken out before the world goes, so a system found stays found; the
+    // lookups made every frame (physics queries) then cost a short scan without casts.
+    const std::type_info* type = &typeid(T);
+    for (const auto& [known, system] : systemLookup_) {
+      if (known == type) return static_cast<T*>(system);
+    }
     for (const auto& s : systems_) {
-      if (auto* typed = dynamic_cast<T*>(s.get())) return typed;
+      if (auto* typed = dynamic_cast<T*>(s.get())) {
+        // Bounded, should a type's type_info ever not be unique (it then only misses the
+        // shortcut).
+        if (systemLookup_.size() < 4 * systems_.size()) systemLookup_.emplace_back(type, typed);
+        return typed;
+      }
     }
     return nullptr;
   }
@@ -201,6 +214,7 @@ class World {
   std::vector<Object*> destroyBatch_;
   std::vector<Object*> destroyQueue_;
   std::vector<std::unique_ptr<WorldSystem>> systems_;
+  mutable std::vector<std::pair<const std::type_info*, WorldSystem*>> systemLookup_;
   std::vector<std::string> buildScenes_;
   int pendingScene_ = -1;
   int activeScene_ = -1;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -41,6 +42,7 @@ class UiLayoutSystem : public WorldSystem {
   std::vector<Canvas*> canvases_;
   std::vector<std::pair<int, RectTransform*>> pending_;
   std::size_t rects_ = 0;
+  std::uint64_t canvasRegistrations_ = 0;  // changes whenever a canvas comes or goes
 };
 
 }  // namespace engine

@@ -224,7 +224,11 @@ void AutoplayBot::PlayStandard(const engine::World& world, engine::InputFrame& f
 }
 
 void AutoplayBot::PlayBonus(const engine::World& world, engine::InputFrame& frame) {
-  auto* keyboard = world.FindObjectOfType<BonusKeyboard>();
+  BonusKeyboard* keyboard = keyboard_.get();
+  if (!keyboard) {
+    keyboard = world.FindObjectOfType<BonusKeyboard>();
+    keyboard_ = keyboard;
+  }
   engine::Camera* camera = engine::Camera::main(world);
   if (!keyboard || !camera) return;
   BonusPianoKey* lit = keyboard->litKey();

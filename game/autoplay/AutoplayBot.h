@@ -13,6 +13,7 @@ class PathComponent;
 
 namespace game {
 
+class BonusKeyboard;
 class Player;
 class LevelLogic;
 
@@ -59,6 +60,7 @@ class AutoplayBot : public engine::InputSource {
   float waitFrames_ = 0;
   const void* surveyed_ = nullptr;  // the level object whose obstacles are known
   engine::Ref<LevelLogic> level_;
+  engine::Ref<BonusKeyboard> keyboard_;  // the bonus level's, found once
   std::vector<Hazard> hazards_;
   std::vector<Drain> drains_;
   int lastPressedNote_ = -1;  // the bonus melody note pressed last

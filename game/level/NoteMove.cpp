@@ -33,8 +33,9 @@ void NoteMove::Update() {
   engine::Vector3 target = point->transform().position();
   // A fixed step per frame, not per second: the flight takes the same number of frames at any
   // frame rate.
-  transform().SetPosition(engine::MoveTowards(transform().position(), target, speed));
-  float d = engine::Distance(transform().position(), target);
+  const engine::Vector3 next = engine::MoveTowards(transform().position(), target, speed);
+  transform().SetPosition(next);
+  float d = engine::Distance(next, target);
   // Spawned right on its target, a note counts as arrived.
   float progress = startDist > 0 ? (startDist - d) / startDist : 1.0f;
   float s = animationCurve.Evaluate(progress);

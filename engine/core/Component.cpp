@@ -20,7 +20,11 @@ void Component::SendEnable() {
   if (enableSent_) return;
   enableSent_ = true;
   OnEnable();
-  if (isBehaviour_ && InWorld()) world().Relist(static_cast<Behaviour&>(*this));
+  if (isBehaviour_ && InWorld()) {
+    auto& behaviour = static_cast<Behaviour&>(*this);
+    world().QueueStart(behaviour);
+    world().Relist(behaviour);
+  }
 }
 
 void Component::SendDisable() {

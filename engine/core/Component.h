@@ -110,6 +110,7 @@ class Behaviour : public Component {
   friend class JsonObjectReader;
   bool enabled_ = true;
   bool started_ = false;
+  bool startQueued_ = false;  // on the world's list of behaviours to start
   bool updating_ = true;
   std::uint8_t callbacks_ = ALL_CALLBACKS;  // the hooks its type overrides
   std::uint64_t serial_ = 0;

@@ -102,7 +102,13 @@ void World::AwakeComponent(Component& component) {
   auto* behaviour = dynamic_cast<Behaviour*>(&component);
   bool enabled = !behaviour || behaviour->enabled_;
   if (enabled && object.activeInHierarchy()) component.SendEnable();
-  if (behaviour && !behaviour->started_) pendingStart_.push_back(behaviour);
+  if (behaviour) QueueStart(*behaviour);
+}
+
+void World::QueueStart(Behaviour& behaviour) {
+  if (behaviour.started_ || behaviour.startQueued_ || !behaviour.awoken_) return;
+  behaviour.startQueued_ = true;
+  pendingStart_.push_back(&behaviour);
 }
 
 void World::AttachRoot(Transform& transform) { roots_.push_back(&transform); }
@@ -511,12 +517,17 @@ void World::RunPendingStarts() {
     // One whose object is being destroyed never starts. It only waits when an ancestor is
     // being destroyed: it may still be moved out from under it before the frame ends.
     if (b->destroyPending_ || object.destroyPending_ || b->started_) continue;
-    if (b->enabled_ && object.activeInHierarchy() && !GoingWithAnAncestor(object)) {
+    if (!b->enabled_ || !object.activeInHierarchy()) {
+      // Off for now: it comes back on the list when it is enabled again (SendEnable), so that
+      // idle pools and hidden screens cost a frame nothing.
+      b->startQueued_ = false;
+    } else if (GoingWithAnAncestor(object)) {
+      pendingStart_.push_back(b);  // may yet be moved out from under it before the frame ends
+    } else {
+      b->startQueued_ = false;
       b->started_ = true;
       b->Start();
       Relist(*b);
-    } else {
-      pendingStart_.push_back(b);
     }
   }
   startBatch_.clear();

@@ -157,6 +157,7 @@ class World {
   std::size_t updateListSize() const { return updates_.size(); }
   std::size_t lateUpdateListSize() const { return lateUpdates_.size(); }
   std::size_t fixedUpdateListSize() const { return fixedUpdates_.size(); }
+  std::size_t startListSize() const { return pendingStart_.size(); }
 
   // Internal to the engine: component bookkeeping.
   void RegisterComponent(Component& component);
@@ -166,6 +167,8 @@ class World {
   // Puts a behaviour into the hook lists it is due in, and out of the others: after a start,
   // an enable or disable, a destruction or a change of SetUpdating.
   void Relist(Behaviour& behaviour);
+  // Puts an awoken behaviour that has not started on the list of those to start.
+  void QueueStart(Behaviour& behaviour);
 
  private:
   friend class Transform;

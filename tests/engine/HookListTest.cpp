@@ -208,4 +208,52 @@ TEST_F(HookListTest, UnstartedBehavioursWaitForTheirStart) {
   EXPECT_THAT(journal(), ElementsAreArray({"late:Start", "late:Update", "late:LateUpdate"}));
 }
 
+// Put aside before its first frame (a pooled effect, a hidden screen), a behaviour leaves the
+// start list; it starts when it comes back, once, right before its first Update.
+struct ComebackCase {
+  const char* name;
+  std::function<void(Probe&)> putAside;
+  std::function<void(Probe&)> bringBack;
+  friend void PrintTo(const ComebackCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ComebackTable : public testsupport::EngineFixture,
+                      public testing::WithParamInterface<ComebackCase> {};
+
+TEST_P(ComebackTable, StartsOnceWhenItComesBack) {
+  GameObject* holder = world_->CreateGameObject("holder");
+  auto* probe = world_->CreateGameObject("probe", &holder->transform())->AddComponent<Probe>();
+  GetParam().putAside(*probe);
+  Step(3, 0.0f);
+  EXPECT_EQ(world_->startListSize(), 0u) << "waiting without being visited every frame";
+  EXPECT_FALSE(probe->started());
+
+  journal().clear();
+  GetParam().bringBack(*probe);
+  GetParam().putAside(*probe);
+  GetParam().bringBack(*probe);
+  Step(1, 0.0f);
+  Step(1, 0.0f);
+  std::vector<std::string> hooks;
+  for (const std::string& line : journal()) {
+    if (line.find("Enable") == std::string::npos && line.find("Disable") == std::string::npos) {
+      hooks.push_back(line);
+    }
+  }
+  EXPECT_THAT(hooks, ElementsAreArray({"probe:Start", "probe:Update", "probe:LateUpdate",
+                                       "probe:Update", "probe:LateUpdate"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Comebacks, ComebackTable,
+    testing::Values(
+        ComebackCase{"Disabled", [](Probe& p) { p.SetEnabled(false); },
+                     [](Probe& p) { p.SetEnabled(true); }},
+        ComebackCase{"Deactivated", [](Probe& p) { p.gameObject().SetActive(false); },
+                     [](Probe& p) { p.gameObject().SetActive(true); }},
+        ComebackCase{"ParentDeactivated",
+                     [](Probe& p) { p.transform().parent()->gameObject().SetActive(false); },
+                     [](Probe& p) { p.transform().parent()->gameObject().SetActive(true); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -17,8 +17,8 @@ namespace game {
 namespace {
 
 // Every bone of the hand enters on its own: the line is built in one buffer, made with room to
-// spare when the program starts rather than at the first pickup.
-std::string touchLine = [] {
+// spare when the game's thread starts rather than at the first pickup.
+thread_local std::string touchLine = [] {
   std::string made;
   made.reserve(128);
   return made;

@@ -10,7 +10,8 @@
 //   build/bench/pianopath_bench --benchmark_filter=StartUp      start-up (LoadBench.cpp)
 //   build/bench/pianopath_bench --benchmark_filter=Reload       reloads (LoadBench.cpp)
 //   build/bench/pianopath_bench --benchmark_filter=HeapPerKey   memory per key (LoadBench.cpp)
-//   build/bench/pianopath_bench --benchmark_filter=AutoplayLevels  levels a second
+//   build/bench/pianopath_bench --benchmark_filter=AutoplayLevels  levels a second, one game and
+//                                                                   a game per core
 //
 // Build optimised (scripts/test builds RelWithDebInfo); heap counts are off in the sanitizer
 // build.

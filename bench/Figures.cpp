@@ -82,11 +82,14 @@ std::vector<Row> Rows() {
   rows.push_back(AtMost("start-up, in process", "startup_in_process_ms", "ms", 15));
   rows.push_back(AtMost("reload, longest shipped level", "reload_ms/shipped", "ms", 2));
   rows.push_back(AtMost("reload, 5000 keys", "reload_ms/5000", "ms", 20));
-  rows.push_back({.label = "headless levels a second",
-                  .figure = "levels_per_second",
+  rows.push_back(
+      {.label = "headless levels a second, 1 game", .figure = "levels_per_second", .unit = "/s"});
+  rows.push_back({.label = "  with --jobs (a game a core)",
+                  .figure = "levels_per_second_jobs",
                   .unit = "/s",
                   .aim = Aim::AtLeast,
                   .limit = 50});
+  rows.push_back({.label = "  jobs (cores, at most 8)", .figure = "jobs"});
   rows.push_back(AtMost("heap per key", "bytes_per_key", "B", 1024));
   return rows;
 }

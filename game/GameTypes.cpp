@@ -1,5 +1,7 @@
 #include "game/GameTypes.h"
 
+#include <mutex>
+
 #include "engine/EngineTypes.h"
 #include "engine/core/TypeRegistry.h"
 #include "game/level/BonusKeyboard.h"
@@ -40,7 +42,9 @@
 
 namespace game {
 
-void RegisterGameTypes() {
+namespace {
+
+void RegisterOnce() {
   engine::RegisterEngineTypes();
   engine::TypeRegistry& registry = engine::TypeRegistry::Global();
   // Settings assets.
@@ -86,6 +90,15 @@ void RegisterGameTypes() {
   engine::MethodRegistry& methods = engine::MethodRegistry::Global();
   methods.Register<UIManager>("StartGameplayButtonPressed", &UIManager::StartGameplayButtonPressed);
   methods.Register<UIManager>("ReloadSceneButton", &UIManager::ReloadSceneButton);
+}
+
+}  // namespace
+
+void RegisterGameTypes() {
+  // Filled once, then only read: the games of a `--jobs` run share the tables from their
+  // threads.
+  static std::once_flag registered;
+  std::call_once(registered, RegisterOnce);
 }
 
 }  // namespace game

@@ -1,17 +1,24 @@
 // pianopath: the game. Windowed play comes with the renderer; until then every run is headless:
 // the same game at a fixed frame time, with no window.
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <random>
 #include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
 #include "engine/input/ScriptedInput.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/Storage.h"
 #include "game/GameApp.h"
 #include "game/app/PlaySession.h"
 #include "game/autoplay/AutoplayBot.h"
@@ -31,7 +38,8 @@ std::filesystem::path DefaultAssetsFolder(const char* argv0) {
 std::optional<engine::Screen> ParseResolution(const std::string& text) {
   int width = 0, height = 0;
   char x = 0, rest = 0;
-  if (std::sscanf(text.c_str(), "%d%c%d%c", &width, &x, &height, &rest) != 3 || (x != 'x' && x != 'X'))
+  if (std::sscanf(text.c_str(), "%d%c%d%c", &width, &x, &height, &rest) != 3 ||
+      (x != 'x' && x != 'X'))
     return std::nullopt;
   if (width < 16 || height < 16 || width > 16384 || height > 16384) return std::nullopt;
   return engine::Screen{width, height};
@@ -40,11 +48,102 @@ std::optional<engine::Screen> ParseResolution(const std::string& text) {
 // An empty value ("--data-dir ''") is a mistake, never a request for the default: for the data
 // folder the default is the player's own progress.
 const CLI::Validator NON_EMPTY(
-    [](std::string& value) { return value.empty() ? std::string("expected a value, got an empty one") : std::string(); },
+    [](std::string& value) {
+      return value.empty() ? std::string("expected a value, got an empty one") : std::string();
+    },
     "NOT EMPTY");
 
 // Ten minutes of play for each level asked for: a level that takes longer is stuck.
 constexpr long FRAMES_PER_LEVEL_LIMIT = 60L * 60 * 10;
+
+// More games at once than this is a typing mistake, not a machine.
+constexpr int MAX_JOBS = 64;
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "pianopath: %s\n", message.c_str());
+  return 2;
+}
+
+// What every game of the run plays alike.
+struct PlaySettings {
+  std::filesystem::path assetsFolder;
+  engine::Screen screen;
+  std::string inputFile;
+  std::optional<game::AutoplayBot::Kind> autoplay;
+  long frameLimit = 0;
+  int levels = -1;
+};
+
+// One game of the run: its seed and data folder, and the tag of its result lines (none when it
+// plays alone, so that a run without --jobs prints what it always has).
+struct Job {
+  std::optional<int> tag = {};
+  std::optional<std::uint32_t> seed = {};
+  std::optional<std::filesystem::path> dataFolder = {};
+};
+
+// The games' result lines, each written whole under one lock so that a game on another thread
+// never cuts into it.
+class ResultLines {
+ public:
+  void Print(const Job& job, const std::string& json) {
+    std::lock_guard guard(lock_);
+    if (job.tag) {
+      // {"level":...} becomes {"job":k,"level":...}.
+      std::cout << "{\"job\":" << *job.tag << ',' << std::string_view(json).substr(1) << std::endl;
+    } else {
+      std::cout << json << std::endl;
+    }
+  }
+
+ private:
+  std::mutex lock_;
+};
+
+// Plays one game on the calling thread, which keeps it to the end; the exit status it earns.
+int Play(const PlaySettings& settings, const Job& job, ResultLines& results) {
+  auto fail = [&](const std::string& message) {
+    return Fail(job.tag ? "job " + std::to_string(*job.tag) + ": " + message : message);
+  };
+  game::GameAppOptions options;
+  options.assetsFolder = settings.assetsFolder;
+  options.dataFolder = job.dataFolder;
+  options.seed = job.seed;
+
+  game::GameApp app(options);
+  app.world().screen = settings.screen;
+  if (!settings.inputFile.empty()) {
+    // A timeline is consumed as it plays, so every game reads its own.
+    std::string error;
+    std::shared_ptr<engine::ScriptedInput> script =
+        engine::ScriptedInput::FromFile(settings.inputFile, error);
+    if (!script) return fail("--input: " + error);
+    app.world().input.AddSource(script);
+  }
+  if (settings.autoplay) {
+    app.world().input.AddSource(
+        std::make_shared<game::AutoplayBot>(*settings.autoplay, job.seed.value_or(1)));
+  }
+  if (!app.Boot()) {
+    fail("the game could not start from the assets in " + options.assetsFolder.string());
+    return 1;
+  }
+
+  game::PlaySession session(app.world());
+  for (long frame = 0; frame < settings.frameLimit; ++frame) {
+    app.Step();
+    if (std::optional<game::LevelEnd> end = session.AfterFrame()) {
+      results.Print(job, end->ToJson());
+      if (settings.levels > 0 && session.levelEnds() >= settings.levels) return 0;
+    }
+  }
+  if (settings.levels > 0) {
+    return fail("stopped after " + std::to_string(settings.frameLimit) + " frames with " +
+                std::to_string(session.levelEnds()) + " of " + std::to_string(settings.levels) +
+                " levels ended");
+  }
+  return 0;
+}
 
 }  // namespace
 
@@ -54,6 +153,7 @@ int main(int argc, char** argv) {
   bool verbose = false;
   int frames = -1;
   int levels = -1;
+  int jobs = 1;
   std::string dataDir, assetsDir, inputFile, resolution = "1080x1920", autoplay;
   std::optional<std::uint32_t> seed;
   cli.add_flag("--headless", headless, "run without a window at a fixed frame time of 1/60 s");
@@ -71,17 +171,25 @@ int main(int argc, char** argv) {
   cli.add_option("--input", inputFile, "play a scripted input timeline (JSON, see the README)")->check(NON_EMPTY);
   cli.add_option("--resolution", resolution, "screen size WxH in pixels (default 1080x1920)")->check(NON_EMPTY);
   cli.add_flag("--verbose", verbose, "also print the game's info lines on stderr");
+  cli.add_option("--jobs", jobs,
+                 "headless only: play N games at once on N threads, game k from seed S+k in the "
+                 "data folder DIR/job-k, its result lines marked \"job\":k")
+      ->check(NON_EMPTY);
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     return cli.exit(e);
   }
-  auto fail = [](const std::string& message) {
-    std::fprintf(stderr, "pianopath: %s\n", message.c_str());
-    return 2;
-  };
+  auto fail = Fail;
   if (cli.count("--frames") && frames < 0) return fail("--frames: expected 0 or more frames");
   if (cli.count("--levels") && levels < 1) return fail("--levels: expected 1 or more levels");
+  if (cli.count("--jobs") && (jobs < 1 || jobs > MAX_JOBS)) {
+    return fail("--jobs: expected 1 to " + std::to_string(MAX_JOBS) + " games at once; got " +
+                std::to_string(jobs));
+  }
+  if (cli.count("--jobs") && !headless) {
+    return fail("--jobs: plays headless games only; add --headless");
+  }
   std::optional<engine::Screen> screen = ParseResolution(resolution);
   if (!screen) return fail("--resolution: expected WIDTHxHEIGHT in pixels, like 1080x1920; got \"" + resolution + "\"");
   bool autoplayOn = cli.count("--autoplay") > 0;
@@ -95,44 +203,51 @@ int main(int argc, char** argv) {
     engine::Log::Warning("the window and renderer are not part of this build yet: running headless");
   }
 
-  game::GameAppOptions options;
-  options.assetsFolder =
+  PlaySettings settings;
+  settings.assetsFolder =
       assetsDir.empty() ? DefaultAssetsFolder(argv[0]) : std::filesystem::path(assetsDir);
-  if (!dataDir.empty()) options.dataFolder = dataDir;
-  options.seed = seed;
-
-  game::GameApp app(options);
-  app.world().screen = *screen;
-  if (!inputFile.empty()) {
-    std::string error;
-    std::shared_ptr<engine::ScriptedInput> script = engine::ScriptedInput::FromFile(inputFile, error);
-    if (!script) return fail("--input: " + error);
-    app.world().input.AddSource(script);
-  }
+  settings.screen = *screen;
+  settings.inputFile = inputFile;
   if (autoplayOn) {
-    auto kind = autoplay == "random" ? game::AutoplayBot::Kind::Random : game::AutoplayBot::Kind::Smart;
-    app.world().input.AddSource(std::make_shared<game::AutoplayBot>(kind, seed.value_or(1)));
+    settings.autoplay =
+        autoplay == "random" ? game::AutoplayBot::Kind::Random : game::AutoplayBot::Kind::Smart;
   }
-  if (!app.Boot()) {
-    std::fprintf(stderr, "pianopath: the game could not start from the assets in %s\n",
-                 options.assetsFolder.string().c_str());
-    return 1;
-  }
-
   // Without --frames or --levels a headless run plays ten seconds; with --levels, --frames
   // is a safety limit (default: ten minutes of play per level).
-  long frameLimit = frames >= 0 ? frames : levels > 0 ? FRAMES_PER_LEVEL_LIMIT * levels : 600;
-  game::PlaySession session(app.world());
-  for (long frame = 0; frame < frameLimit; ++frame) {
-    app.Step();
-    if (std::optional<game::LevelEnd> end = session.AfterFrame()) {
-      std::cout << end->ToJson() << std::endl;
-      if (levels > 0 && session.levelEnds() >= levels) return 0;
-    }
+  settings.frameLimit = frames >= 0 ? frames : levels > 0 ? FRAMES_PER_LEVEL_LIMIT * levels : 600;
+  settings.levels = levels;
+
+  ResultLines results;
+  if (jobs == 1) {
+    Job alone{.seed = seed};
+    if (!dataDir.empty()) alone.dataFolder = dataDir;
+    return Play(settings, alone, results);
   }
-  if (levels > 0) {
-    return fail("stopped after " + std::to_string(frameLimit) + " frames with " +
-                std::to_string(session.levelEnds()) + " of " + std::to_string(levels) + " levels ended");
+
+  // A bad timeline is told once, not by every game.
+  if (std::string error; !inputFile.empty() && !engine::ScriptedInput::FromFile(inputFile, error)) {
+    return fail("--input: " + error);
   }
-  return 0;
+  // Games side by side need seeds of their own, so without --seed the first comes from the
+  // system. Game k then plays exactly as a run of its own with --seed S+k (wrapping at 2^32).
+  const std::uint32_t firstSeed = seed ? *seed : std::random_device{}();
+  const std::filesystem::path parentFolder =
+      dataDir.empty() ? engine::Storage::DataFolder() : std::filesystem::path(dataDir);
+  std::vector<Job> games;
+  for (int k = 0; k < jobs; ++k) {
+    games.push_back({.tag = k,
+                     .seed = firstSeed + static_cast<std::uint32_t>(k),
+                     .dataFolder = parentFolder / ("job-" + std::to_string(k))});
+  }
+
+  // Everything the games share is set up by now (the type tables fill on the first game); from
+  // here on each thread has a game of its own.
+  std::vector<int> status(games.size(), 0);
+  std::vector<std::thread> threads;
+  threads.reserve(games.size());
+  for (std::size_t k = 0; k < games.size(); ++k) {
+    threads.emplace_back([&, k] { status[k] = Play(settings, games[k], results); });
+  }
+  for (std::thread& thread : threads) thread.join();
+  return *std::max_element(status.begin(), status.end());
 }

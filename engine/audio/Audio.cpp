@@ -5,8 +5,8 @@
 namespace engine::Audio {
 
 namespace {
-int played = 0;
-const AudioClip* last = nullptr;
+thread_local int played = 0;
+thread_local const AudioClip* last = nullptr;
 }  // namespace
 
 void PlayClipAtPoint(const AudioClip& clip, Vector3) {

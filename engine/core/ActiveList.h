@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <vector>
 
@@ -14,9 +15,10 @@ class ActiveListBase {
   virtual ~ActiveListBase() = default;
 
   // A small number per type, for the world's table of lists.
+  // Atomic: the games of a `--jobs` run may meet a type for the first time together.
   static std::size_t NextTypeIndex() {
-    static std::size_t next = 0;
-    return next++;
+    static std::atomic<std::size_t> next = 0;
+    return next.fetch_add(1, std::memory_order_relaxed);
   }
 };
 

@@ -6,8 +6,9 @@ namespace engine::Layers {
 
 namespace {
 std::array<std::string, COUNT>& Names() {
-  static std::array<std::string, COUNT> names{"Default", "TransparentFX", "Ignore Raycast", "",
-                                              "Water",   "UI"};
+  // Per thread: every game of a `--jobs` run sets them from its own build settings.
+  static thread_local std::array<std::string, COUNT> names{
+      "Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI"};
   return names;
 }
 }  // namespace

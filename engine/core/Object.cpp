@@ -5,7 +5,8 @@
 namespace engine {
 
 namespace {
-int nextInstanceId = 1;
+// Counted per thread, so that each game of a `--jobs` run numbers its objects as it would alone.
+thread_local int nextInstanceId = 1;
 }
 
 ObjectSlot::~ObjectSlot() = default;

@@ -36,7 +36,8 @@ class Object {
   Object(const Object&) = delete;
   Object& operator=(const Object&) = delete;
 
-  // Unique for the whole run of the process; never reused.
+  // Unique among the objects made on its thread (a game and its assets live on one thread);
+  // never reused.
   int GetInstanceID() const { return instanceId_; }
 
   const std::string& name() const { return name_; }

@@ -19,8 +19,9 @@ struct BuiltCurve {
   std::weak_ptr<const BezierPath> curve;
 };
 constexpr std::size_t KEPT_CURVES = 16;
+// Per thread: the curves are shared by the paths of one game, never between games.
 std::vector<BuiltCurve>& BuiltCurves() {
-  static std::vector<BuiltCurve> curves;
+  static thread_local std::vector<BuiltCurve> curves;
   return curves;
 }
 

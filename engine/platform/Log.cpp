@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <mutex>
 
 namespace engine {
 namespace {
 
+// Shared by every thread: the games of a `--jobs` run log to the same stderr. The lock is only
+// taken for a line, which is rare next to a frame.
 struct LogState {
+  std::mutex lock;
   LogLevel minimumLevel = LogLevel::Info;
   std::vector<LogCapture*> captures;  // innermost last
 };
@@ -44,6 +48,7 @@ void Error(std::string_view message) {
 
 void Write(LogLevel level, std::string_view message) {
   LogState& state = State();
+  std::lock_guard guard(state.lock);
   bool echo = true;
   if (!state.captures.empty()) {
     LogCapture* innermost = state.captures.back();
@@ -64,20 +69,24 @@ void Write(LogLevel level, std::string_view message) {
 }
 
 void SetMinimumLevel(LogLevel level) {
+  std::lock_guard guard(State().lock);
   State().minimumLevel = level;
 }
 LogLevel MinimumLevel() {
+  std::lock_guard guard(State().lock);
   return State().minimumLevel;
 }
 
 }  // namespace Log
 
 LogCapture::LogCapture(bool echo) : echo_(echo) {
+  std::lock_guard guard(State().lock);
   State().captures.push_back(this);
 }
 
 LogCapture::~LogCapture() {
   // Normally the innermost goes first, but tolerate captures ending out of order.
+  std::lock_guard guard(State().lock);
   auto& captures = State().captures;
   auto found = std::find(captures.rbegin(), captures.rend(), this);
   if (found != captures.rend()) {

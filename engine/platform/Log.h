@@ -13,8 +13,9 @@ struct LogEntry {
   std::string message;
 };
 
-// Process-wide log. Main thread only: the game logs from static contexts, so there is no logger
-// object to pass around.
+// Process-wide log, safe to call from any thread (each line is written whole): the game logs
+// from static contexts, so there is no logger object to pass around. A capture records the lines
+// of every thread; read it once they are done.
 namespace Log {
 void Info(std::string_view message);
 void Warning(std::string_view message);

@@ -47,8 +47,9 @@ struct Generator {
   }
 };
 
+// One per thread: each game of a `--jobs` run plays on its own thread from its own seed.
 Generator& TheGenerator() {
-  static Generator generator;
+  static thread_local Generator generator;
   return generator;
 }
 

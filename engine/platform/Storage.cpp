@@ -33,8 +33,9 @@ constexpr std::string_view APP_FOLDER = "pianopath";
 // even when its pid has been given to another process since.
 constexpr std::time_t STALE_TEMPORARY_SECONDS = 60 * 60;
 
+// Per thread, as each game of a `--jobs` run keeps its own data folder.
 std::optional<fs::path>& ResolvedFolder() {
-  static std::optional<fs::path> folder;
+  static thread_local std::optional<fs::path> folder;
   return folder;
 }
 
@@ -141,7 +142,7 @@ struct TestHooks {
 };
 
 TestHooks& Hooks() {
-  static TestHooks hooks;
+  static thread_local TestHooks hooks;
   return hooks;
 }
 

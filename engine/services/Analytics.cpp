@@ -64,7 +64,8 @@ const AnalyticsValue* AnalyticsParameters::Find(std::string_view key) const {
 }
 
 AnalyticsClient& AnalyticsClient::Shared() {
-  static AnalyticsClient client;
+  // One per thread: a game's events go to its own data folder.
+  static thread_local AnalyticsClient client;
   return client;
 }
 

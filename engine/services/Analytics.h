@@ -31,9 +31,10 @@ class AnalyticsParameters {
 // Buffers events and appends them to a JSON Lines file on SendNow, one line per event:
 //   {"event":"level_start","time":1.25,"parameters":{"level_number":1,"level_name":"Level 1"}}
 // Floats, and the time (rounded to float precision), are written in their shortest round-trip
-// form; values JSON cannot hold (NaN, infinities) are written as null. Main thread only.
+// form; values JSON cannot hold (NaN, infinities) are written as null. Used from one thread.
 class AnalyticsClient {
  public:
+  // The client of the calling thread's game.
   static AnalyticsClient& Shared();
 
   void ReportEvent(std::string_view eventName, const AnalyticsParameters& parameters);

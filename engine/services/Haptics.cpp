@@ -2,7 +2,7 @@
 
 namespace engine::Haptics {
 namespace {
-bool hapticsActive = false;
+thread_local bool hapticsActive = false;
 }  // namespace
 
 void SetHapticsActive(bool active) {

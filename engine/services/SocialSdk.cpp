@@ -15,7 +15,7 @@ struct SocialState {
 };
 
 SocialState& State() {
-  static SocialState state;
+  static thread_local SocialState state;
   return state;
 }
 

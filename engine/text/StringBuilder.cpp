@@ -19,7 +19,7 @@ StringBuilder::StringBuilder(std::size_t capacity) {
 }
 
 StringBuilder& StringBuilder::Shared() {
-  static StringBuilder shared(256);
+  static thread_local StringBuilder shared(256);
   return shared;
 }
 

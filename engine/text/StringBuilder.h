@@ -14,7 +14,7 @@ class StringBuilder {
  public:
   explicit StringBuilder(std::size_t capacity = 64);
 
-  // The game's shared builder, for texts copied out at once. Main thread only.
+  // The game's shared builder, for texts copied out at once; one per thread.
   static StringBuilder& Shared();
 
   StringBuilder& Clear();

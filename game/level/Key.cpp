@@ -22,9 +22,10 @@ namespace game {
 namespace {
 
 // The note spawner of the scene, looked up once rather than on every press: the lookup walks
-// the hierarchy, and a level has thousands of keys ahead of it.
+// the hierarchy, and a level has thousands of keys ahead of it. One per thread, as each game of
+// a `--jobs` run has its own.
 SpawnNote* NoteSpawner(engine::World& world) {
-  static engine::Ref<SpawnNote> cached;
+  static thread_local engine::Ref<SpawnNote> cached;
   SpawnNote* spawner = cached.get();
   if (!spawner || &spawner->world() != &world || !spawner->gameObject().activeInHierarchy()) {
     spawner = world.FindObjectOfType<SpawnNote>();

@@ -14,7 +14,7 @@ namespace game {
 // and keeps the level's energy, score and bonus multiplier.
 class LevelLogic : public engine::Behaviour {
  public:
-  static inline engine::Ref<LevelLogic> Instance;
+  static inline thread_local engine::Ref<LevelLogic> Instance;  // one game per thread
 
   bool useRandomColorScheme = false;
   int colorSchemeIndex = 0;

@@ -26,7 +26,7 @@ class LevelLogic;
 // copy is still made in play if every one is busy after all (a walk faster than planned for).
 class ParticlesPoolSystem : public engine::Behaviour {
  public:
-  static inline engine::Ref<ParticlesPoolSystem> Instance;
+  static inline thread_local engine::Ref<ParticlesPoolSystem> Instance;  // one game per thread
 
   static void CreateParticles(const engine::ParticleSystem& ps, engine::Vector3 position,
                               engine::Quaternion rotation);

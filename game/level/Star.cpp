@@ -16,17 +16,24 @@ namespace game {
 
 namespace {
 
-// Every bone of the hand enters on its own: the line is built in one buffer, made with room to
-// spare when the program starts rather than at the first pickup.
-std::string touchLine = [] {
-  std::string made;
-  made.reserve(128);
-  return made;
-}();
+// Every bone of the hand enters on its own: the line is built in one buffer, one per thread as
+// a game has its thread. A star's Awake makes it, with room to spare, so that the first pickup
+// allocates nothing.
+std::string& TouchLine() {
+  thread_local std::string line = [] {
+    std::string made;
+    made.reserve(128);
+    return made;
+  }();
+  return line;
+}
 
 }  // namespace
 
+void Star::Awake() { TouchLine(); }
+
 void Star::OnTriggerEnter(engine::Collider& other) {
+  std::string& touchLine = TouchLine();
   touchLine.assign("star ")
       .append(gameObject().name())
       .append(" touched by ")

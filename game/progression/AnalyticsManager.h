@@ -12,7 +12,7 @@ namespace game {
 // the copy each later scene load brings removes itself.
 class AnalyticsManager : public engine::Behaviour {
  public:
-  static inline engine::Ref<AnalyticsManager> Instance;
+  static inline thread_local engine::Ref<AnalyticsManager> Instance;  // one game per thread
 
   void OnLevelStart(int level_number, const std::string& level_name, int level_count,
                     bool level_random);

@@ -32,9 +32,9 @@ class GameManager : public engine::Behaviour {
  public:
   enum class ControlState : int { TapOff, TapOn };
 
-  static inline engine::Ref<GameManager> Instance;
+  static inline thread_local engine::Ref<GameManager> Instance;  // one game per thread
   // The live save record, shared with the saves debug asset; replaced at each load.
-  static inline std::shared_ptr<PlayerSavesData> playerSavesData;
+  static inline thread_local std::shared_ptr<PlayerSavesData> playerSavesData;
 
   static inline const int HASH_ANIM_GetUpFromBack = engine::Animator::StringToHash("GetUpFromBack");
   static inline const int HASH_ANIM_GetUpFromBelly = engine::Animator::StringToHash("GetUpFromBelly");
@@ -86,8 +86,8 @@ class GameManager : public engine::Behaviour {
   void CreateKonfetiFX();
 
   class BookingSaves;
-  static inline bool bookingFinish_ = false;
-  static inline bool saveHeld_ = false;
+  static inline thread_local bool bookingFinish_ = false;
+  static inline thread_local bool saveHeld_ = false;
 
   engine::Ref<engine::Camera> mainCamera_;
   LoadedLevelProperties currentLevelProperties_;

@@ -46,7 +46,7 @@ class GameplaySettings : public engine::ScriptableObject {
     int createOnStart = 0;
   };
 
-  static inline engine::Ref<GameplaySettings> Instance;
+  static inline thread_local engine::Ref<GameplaySettings> Instance;  // one game per thread
 
   ControlType controlType = ControlType::Type1;
   float mainPlayerMovingSpeed = 5;

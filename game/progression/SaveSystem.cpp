@@ -122,8 +122,9 @@ struct UnsavedRecord {
   PlayerSavesData record;
 };
 
+// Per thread, like the data folder: each game of a `--jobs` run saves its own record.
 std::optional<UnsavedRecord>& Unsaved() {
-  static std::optional<UnsavedRecord> unsaved;
+  static thread_local std::optional<UnsavedRecord> unsaved;
   return unsaved;
 }
 
@@ -134,7 +135,7 @@ bool HeldFor(const std::filesystem::path& path) {
 // Temporary files of interrupted writes are cleared away once per run (and data folder),
 // before the first read or write.
 void TidyUp(const std::filesystem::path& path) {
-  static std::filesystem::path tidied;
+  static thread_local std::filesystem::path tidied;
   if (tidied == path) return;
   tidied = path;
   int removed = engine::Storage::RemoveStaleTemporaryFiles(path) +

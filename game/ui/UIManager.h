@@ -26,7 +26,7 @@ class UIManager : public engine::Behaviour {
  public:
   enum class CurrencyType : int { None, Coins, Gems, Dollars };
 
-  static inline engine::Ref<UIManager> Instance;
+  static inline thread_local engine::Ref<UIManager> Instance;  // one game per thread
 
   CurrencyType currencyType = CurrencyType::None;
   bool showCreativesHand = false;

@@ -34,7 +34,7 @@ void UI_FinishScreen::VisitFields(engine::FieldVisitor& v) {
 }
 
 const std::string& UI_FinishScreen::StandardLevelCompleteText(int levelNumber) {
-  static std::string text;
+  static thread_local std::string text;
   engine::StringBuilder& builder = engine::StringBuilder::Shared();
   builder.Clear().Append("<size=70>LEVEL ").Append(levelNumber).Append("</size>\nCOMPLETED!");
   builder.CopyTo(text);

@@ -22,12 +22,21 @@ CASES = [
     (["--levels", "0"], "--levels"),
     (["--resolution", "big"], "--resolution"),
     (["--autoplay=clever"], "--autoplay"),
+    (["--jobs", ""], "--jobs"),
+    (["--jobs", "0"], "--jobs"),
+    (["--jobs", "-2"], "--jobs"),
+    (["--jobs", "many"], "--jobs"),
+    (["--jobs", "65"], "--jobs"),
+]
+# Games side by side are for headless runs only.
+WINDOWED_CASES = [
+    (["--jobs", "2"], "--jobs"),
 ]
 
 with tempfile.TemporaryDirectory() as home:
     env = dict(os.environ, HOME=home, XDG_DATA_HOME=str(Path(home) / "xdg"))
-    for flags, named in CASES:
-        run = subprocess.run([GAME, "--headless", "--frames", "5", *flags], capture_output=True, text=True,
+    for flags, named in [(["--headless", *f], n) for f, n in CASES] + WINDOWED_CASES:
+        run = subprocess.run([GAME, "--frames", "5", *flags], capture_output=True, text=True,
                              timeout=60, env=env)
         if run.returncode == 0 or named not in run.stderr:
             FAILURES.append(f"{flags}: exit {run.returncode}, stderr {run.stderr!r}")

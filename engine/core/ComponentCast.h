@@ -27,10 +27,14 @@ T* ComponentCast(Component* component) {
       const std::type_info* type = nullptr;
       bool isT = false;
     };
-    constexpr std::size_t SLOTS = 16;  // more than the kinds of component one type is asked of
-    thread_local Entry table[SLOTS];
+    // Room for every kind of component one type is asked of; the addresses of type_info
+    // objects lie close together, so they are mixed before taking the slot.
+    constexpr unsigned SLOT_BITS = 6;
+    thread_local Entry table[std::size_t{1} << SLOT_BITS];
     const std::type_info* type = &typeid(*component);
-    Entry& entry = table[(reinterpret_cast<std::uintptr_t>(type) >> 4) % SLOTS];
+    const std::uint64_t mixed =
+        static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(type)) * 0x9E3779B97F4A7C15ull;
+    Entry& entry = table[mixed >> (64 - SLOT_BITS)];
     if (entry.type != type) {
       entry.type = type;
       entry.isT = dynamic_cast<T*>(component) != nullptr;

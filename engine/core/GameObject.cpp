@@ -46,7 +46,7 @@ void GameObject::ChangeActiveInHierarchy(bool nowActive) {
     if (nowActive) {
       if (!c->awoken_) {
         world_->AwakeComponent(*c);
-      } else if (auto* b = dynamic_cast<Behaviour*>(c); !b || b->enabled()) {
+      } else if (!c->isBehaviour_ || static_cast<Behaviour*>(c)->enabled()) {
         c->SendEnable();
       }
     } else if (c->awoken_) {

@@ -90,7 +90,8 @@ GameObject* SceneCloner::CloneHierarchy(const GameObject& source, Transform* par
   for (const auto& component : source.components_) {
     if (component.get() == &from || component->destroyPending_) continue;
     std::unique_ptr<Object> fresh = TypeRegistry::Global().Create(typeid(*component));
-    auto* freshComponent = dynamic_cast<Component*>(fresh.get());
+    // Made from the source's own type, so it is a component whenever it was made at all.
+    auto* freshComponent = static_cast<Component*>(fresh.get());
     if (!freshComponent) {
       Log::Error("cannot copy a component of unregistered type " +
                  TypeRegistry::DemangledName(typeid(*component).name()) + " on " + source.name());
@@ -118,8 +119,8 @@ void SceneCloner::CopyFields() {
   for (auto [source, destination] : pairs_) {
     CopyVisitor visitor(*source, *destination, *this);
     destination->VisitFields(visitor);
-    if (auto* behaviour = dynamic_cast<Behaviour*>(destination)) {
-      behaviour->enabled_ = static_cast<const Behaviour*>(source)->enabled_;
+    if (destination->isBehaviour_) {
+      static_cast<Behaviour*>(destination)->enabled_ = static_cast<const Behaviour*>(source)->enabled_;
     }
     destination->OnAfterDeserialize();
   }

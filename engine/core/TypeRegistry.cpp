@@ -39,8 +39,24 @@ const TypeRegistry::Entry* TypeRegistry::FindByName(std::string_view name) const
 }
 
 const TypeRegistry::Entry* TypeRegistry::FindByType(std::type_index type) const {
+  // Copying a level asks this once per component, and hashing a type_index hashes the type's
+  // whole mangled name. Most questions are about a few types, so the last answers are kept,
+  // keyed by the address of the type's name (one address is one type; the same type seen
+  // through another address only misses). Indices, not pointers: entries_ may grow.
+  struct Answer {
+    const TypeRegistry* registry = nullptr;
+    const char* name = nullptr;
+    std::size_t index = 0;
+  };
+  constexpr std::size_t SLOTS = 64;
+  thread_local Answer answers[SLOTS];
+  const char* name = type.name();
+  Answer& answer = answers[(reinterpret_cast<std::uintptr_t>(name) >> 3) % SLOTS];
+  if (answer.registry == this && answer.name == name) return &entries_[answer.index];
   auto found = byType_.find(type);
-  return found == byType_.end() ? nullptr : &entries_[found->second];
+  if (found == byType_.end()) return nullptr;
+  answer = {this, name, found->second};
+  return &entries_[found->second];
 }
 
 std::string TypeRegistry::NameOf(const Object& object) const {

@@ -99,7 +99,7 @@ void World::AwakeComponent(Component& component) {
   // Destroyed in its own Awake, or on an object already being destroyed: OnDestroy is all
   // that follows.
   if (component.destroyPending_ || object.destroyPending_) return;
-  auto* behaviour = dynamic_cast<Behaviour*>(&component);
+  auto* behaviour = component.isBehaviour_ ? static_cast<Behaviour*>(&component) : nullptr;
   bool enabled = !behaviour || behaviour->enabled_;
   if (enabled && object.activeInHierarchy()) component.SendEnable();
   if (behaviour) QueueStart(*behaviour);

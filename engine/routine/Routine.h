@@ -2,9 +2,11 @@
 
 #include <array>
 #include <coroutine>
+#include <cstddef>
 #include <string_view>
 #include <utility>
 
+#include "engine/routine/FramePool.h"
 #include "engine/routine/RoutineHandle.h"
 
 namespace engine {
@@ -49,6 +51,12 @@ class [[nodiscard]] Routine {
  public:
   class promise_type {
    public:
+    // Frames come from the pool, so that starting a routine again reuses an ended one's.
+    static void* operator new(std::size_t size) { return FramePool::Allocate(size); }
+    static void operator delete(void* frame, std::size_t size) noexcept {
+      FramePool::Release(frame, size);
+    }
+
     Routine get_return_object() noexcept {
       return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
     }

@@ -19,7 +19,7 @@ class Object;
 // Runs a world's routines. Per-frame routines resume in the Update hook, fixed ones in the
 // FixedStep hook, each list in the order the routines were started. Routines live in pooled
 // slots that are reused, so resuming and waiting allocate nothing; starting one allocates only
-// its coroutine frame. A routine started while another is resumed has run its first step inside
+// when the FramePool has no ended frame of its size. A routine started while another is resumed has run its first step inside
 // Start and waits for the next step for its second.
 class RoutineSystem final : public WorldSystem {
  public:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -39,8 +40,17 @@ class StringBuilder {
   const char* CStr() const { return buffer_.c_str(); }
   std::size_t Size() const { return buffer_.size(); }
   std::size_t Capacity() const { return buffer_.capacity(); }
-  // Assigns the text; allocates nothing when the target's capacity suffices.
-  void CopyTo(std::string& target) const { target.assign(buffer_.data(), buffer_.size()); }
+  // Assigns the text. A target gets room to spare the first time (at least MIN_TARGET_ROOM
+  // characters, or half again the text), so that a label whose text gains a few characters in
+  // play ("x2" after a score) keeps its storage; after that, copying allocates only when a text
+  // outgrows it.
+  void CopyTo(std::string& target) const {
+    if (target.capacity() < std::max(MIN_TARGET_ROOM, buffer_.size())) {
+      target.reserve(std::max(MIN_TARGET_ROOM, buffer_.size() + buffer_.size() / 2));
+    }
+    target.assign(buffer_.data(), buffer_.size());
+  }
+  static constexpr std::size_t MIN_TARGET_ROOM = 64;
 
  private:
   // Writes NaN and the infinities; false for a finite value.

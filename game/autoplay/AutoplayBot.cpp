@@ -33,7 +33,13 @@ constexpr int BONUS_REACTION_FRAMES = 9;
 }  // namespace
 
 AutoplayBot::AutoplayBot(Kind kind, std::uint32_t seed)
-    : kind_(kind), random_(0x9E3779B97F4A7C15ull ^ seed) {}
+    : kind_(kind), random_(0x9E3779B97F4A7C15ull ^ seed) {
+  // Room for the obstacles of the shipped levels, so that surveying a new level in play (the
+  // bot stands in for a finger) does not allocate; a level with more grows the lists once.
+  constexpr std::size_t USUAL_OBSTACLES = 64;
+  hazards_.reserve(USUAL_OBSTACLES);
+  drains_.reserve(USUAL_OBSTACLES);
+}
 
 float AutoplayBot::NextRandom() {
   // xorshift64*: the bot keeps its own sequence so that it never shifts the game's.

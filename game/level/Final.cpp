@@ -5,6 +5,11 @@
 
 namespace game {
 
+void Final::Awake() {
+  constexpr std::size_t USUAL_CANNONS = 8;
+  cannons_.reserve(USUAL_CANNONS);
+}
+
 void Final::StartCannons() {
   cannons_.clear();
   GetComponentsInChildren<engine::Animation>(cannons_);

@@ -15,6 +15,8 @@ class Final : public engine::Behaviour {
  public:
   // Fires every cannon; a cannon already firing keeps going (the dance asks every frame).
   void StartCannons();
+  // Makes room for the cannons with the level, so that the finish does not allocate.
+  void Awake() override;
 
  private:
   std::vector<engine::Animation*> cannons_;  // refilled on each call, kept to avoid allocating

@@ -116,14 +116,16 @@ engine::Routine UI_FinishScreen::_ShowEarnedCurrency(std::string earnedCurrencyS
   Show(earnedCurrencyLabel.get(), true);
   Restart(earnedCurrencyShowAnimation);
   UI_FinishScreen* screen = this;
-  engine::Ref<UI_FinishParticles> particles = ui_FinishParticles;
   earnedCurrencyAnimationTween =
       engine::Tweens::To(
           world(), [] { return 0.0f; }, [screen](float value) { screen->SetPlusMoneyText(value); },
           static_cast<float>(earnedCurrencyAmount), 1.0f)
           .SetDelay(0.3f)
           .SetTarget(*this)
-          .OnComplete([earnedCurrencyAmount, particles] {
+          // The screen is the tween's target, so it is alive whenever this runs; a pointer and
+          // an int fit in the callback's own storage, where a copied Ref would be allocated.
+          .OnComplete([screen, earnedCurrencyAmount] {
+            UI_FinishParticles* particles = screen->ui_FinishParticles.get();
             if (earnedCurrencyAmount > 0 && particles) particles->ActivateParticles();
           });
 }

@@ -10,6 +10,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/platform/Log.h"
+#include "engine/routine/FramePool.h"
 #include "engine/routine/Routine.h"
 #include "engine/routine/RoutineSystem.h"
 #include "support/EngineFixture.h"
@@ -365,14 +366,17 @@ TEST_F(RoutineTest, ManyRoutinesOverManyFramesEachRunTheirOwnSteps) {
   std::vector<Trace*> traces;
   for (int i = 0; i < COUNT; ++i) traces.push_back(&NewTrace());
   std::vector<RoutineHandle> handles;
-  for (int i = 0; i < COUNT; ++i) {
-    const RoutineStep step = i % 3 == 0 ? RoutineStep::FixedUpdate : RoutineStep::Update;
-    if (i % 2 == 0) {
-      handles.push_back(StartEveryStep(*traces[i], 1 + i % 17, step));
-    } else {
-      handles.push_back(StartWait(*traces[i], STEP * static_cast<float>(i % 11), step));
+  auto startAll = [&](const std::vector<Trace*>& traced) {
+    for (int i = 0; i < COUNT; ++i) {
+      const RoutineStep step = i % 3 == 0 ? RoutineStep::FixedUpdate : RoutineStep::Update;
+      if (i % 2 == 0) {
+        handles.push_back(StartEveryStep(*traced[i], 1 + i % 17, step));
+      } else {
+        handles.push_back(StartWait(*traced[i], STEP * static_cast<float>(i % 11), step));
+      }
     }
-  }
+  };
+  startAll(traces);
   EXPECT_EQ(system().runningCount(), COUNT);
   // Every seventh routine is stopped along the way.
   for (int frame = 0; frame < 40; ++frame) {
@@ -396,12 +400,20 @@ TEST_F(RoutineTest, ManyRoutinesOverManyFramesEachRunTheirOwnSteps) {
   }
   EXPECT_EQ(system().runningCount(), 0);
 
-  // The pool is reused: the same load again makes no new slots.
+  // The pools are reused: the same load again makes no new slots and no new frames (a new
+  // frame would be kept on top of the ended ones once its routine ends).
   const std::size_t slots = system().slotCount();
+  const std::size_t frames = engine::FramePool::KeptCount();
   EXPECT_EQ(slots, static_cast<std::size_t>(COUNT));
-  for (int i = 0; i < COUNT; ++i) StartEveryStep(NewTrace(), 1 + i % 5);
-  Step(6, STEP);
+  EXPECT_GE(frames, static_cast<std::size_t>(COUNT));
+  std::vector<Trace*> again;
+  for (int i = 0; i < COUNT; ++i) again.push_back(&NewTrace());
+  startAll(again);
+  // Those that ended inside Start gave their frames back at once.
+  EXPECT_EQ(engine::FramePool::KeptCount(), frames - system().runningCount());
+  Step(40, STEP);
   EXPECT_EQ(system().slotCount(), slots);
+  EXPECT_EQ(engine::FramePool::KeptCount(), frames);
   EXPECT_EQ(system().runningCount(), 0);
 }
 

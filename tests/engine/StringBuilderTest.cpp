@@ -171,6 +171,27 @@ TEST(StringBuilderTest, CopyToReplacesTheWholeTarget) {
   EXPECT_EQ(target, "");
 }
 
+TEST(StringBuilderTest, CopyToLeavesRoomForATextThatGrowsALittle) {
+  // A score label: first without the multiplier, then with it, then longer numbers.
+  struct Case {
+    std::string first, later;
+  };
+  const Case cases[] = {
+      {"Scores: 01642<size=17><color=\"red\">", "Scores: 01642<size=17><color=\"red\">x2"},
+      {"7 <sprite=3>", "1234567 <sprite=3>"},
+      {std::string(100, 'a'), std::string(150, 'b')},
+  };
+  for (const Case& c : cases) {
+    StringBuilder builder;
+    std::string label;
+    builder.Append(c.first).CopyTo(label);
+    const char* storage = label.data();
+    builder.Clear().Append(c.later).CopyTo(label);
+    EXPECT_EQ(label, c.later);
+    EXPECT_EQ(label.data(), storage) << c.first;
+  }
+}
+
 TEST(StringBuilderTest, SharedIsOneBuilder) {
   StringBuilder& shared = StringBuilder::Shared();
   shared.Clear().Append("shared");

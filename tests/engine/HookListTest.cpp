@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <type_traits>
 
 #include "support/EngineFixture.h"
 
@@ -57,16 +58,14 @@ TEST_P(MidPhaseTable, ChangeTakesEffectWhereTheOrderPutsIt) {
     probe->label = label;
     return static_cast<Probe*>(world_->CreateGameObject(label)->AddComponent(std::move(probe)));
   };
-  struct ActorType { using type = Actor; };
-  struct ProbeType { using type = Probe; };
   Actor* actor = nullptr;
   Probe* target = nullptr;
   if (c.actorFirst) {
-    actor = static_cast<Actor*>(make("actor", ActorType{}));
-    target = make("target", ProbeType{});
+    actor = static_cast<Actor*>(make("actor", std::type_identity<Actor>{}));
+    target = make("target", std::type_identity<Probe>{});
   } else {
-    target = make("target", ProbeType{});
-    actor = static_cast<Actor*>(make("actor", ActorType{}));
+    target = make("target", std::type_identity<Probe>{});
+    actor = static_cast<Actor*>(make("actor", std::type_identity<Actor>{}));
   }
   Step(1, 0.02f);  // everything has started
   if (c.change == Change::Enable) target->SetEnabled(false);

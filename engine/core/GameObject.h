@@ -15,7 +15,7 @@ class World;
 
 // An object of the scene (or of a template asset): a name, tag, layer, active flag, one
 // Transform and an ordered list of components.
-class GameObject final : public Object {
+class GameObject final : public NamedObject {
  public:
   // Game objects are made by a World (scene objects) or by a template asset; see
   // World::CreateGameObject and Prefab.

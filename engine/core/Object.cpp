@@ -1,6 +1,9 @@
 #include "engine/core/Object.h"
 
+#include <cassert>
+
 #include "engine/core/Ref.h"
+
 
 namespace engine {
 
@@ -26,6 +29,15 @@ const std::shared_ptr<ObjectSlot>& Object::Slot() const {
 }
 
 void Object::VisitFields(FieldVisitor&) {}
+
+const std::string& Object::name() const {
+  static const std::string none;
+  return none;
+}
+
+void Object::SetName(std::string) {
+  assert(false && "only game objects and assets have names of their own");
+}
 
 void RefBase::SetDeferred(std::unique_ptr<DeferredTarget> deferred) {
   slot_ = std::make_shared<ObjectSlot>();

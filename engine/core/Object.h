@@ -40,8 +40,11 @@ class Object {
   // never reused.
   int GetInstanceID() const { return instanceId_; }
 
-  const std::string& name() const { return name_; }
-  virtual void SetName(std::string name) { name_ = std::move(name); }
+  // Components have no name of their own (theirs reads empty, and setting one is a programmer
+  // error): a level holds thousands of them, and only objects and assets are looked up or
+  // reported by name. See NamedObject.
+  virtual const std::string& name() const;
+  virtual void SetName(std::string name);
 
   // Declares the serialised fields once: the same declaration reads and writes JSON and copies
   // fields when a template is instantiated.
@@ -55,8 +58,17 @@ class Object {
 
  private:
   int instanceId_;
-  std::string name_;
   mutable std::shared_ptr<ObjectSlot> slot_;
+};
+
+// An object with a name: game objects and assets.
+class NamedObject : public Object {
+ public:
+  const std::string& name() const override { return name_; }
+  void SetName(std::string name) override { name_ = std::move(name); }
+
+ private:
+  std::string name_;
 };
 
 }  // namespace engine

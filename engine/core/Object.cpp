@@ -20,9 +20,9 @@ Object::~Object() {
   if (slot_) slot_->object = nullptr;
 }
 
-const std::shared_ptr<ObjectSlot>& Object::Slot() const {
+const SlotHandle& Object::Slot() const {
   if (!slot_) {
-    slot_ = std::make_shared<ObjectSlot>();
+    slot_ = SlotHandle::Make();
     slot_->object = const_cast<Object*>(this);
   }
   return slot_;
@@ -40,7 +40,7 @@ void Object::SetName(std::string) {
 }
 
 void RefBase::SetDeferred(std::unique_ptr<DeferredTarget> deferred) {
-  slot_ = std::make_shared<ObjectSlot>();
+  slot_ = SlotHandle::Make();
   slot_->deferred = std::move(deferred);
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Tag.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeRegistry.h"
 
@@ -22,7 +23,7 @@ class GameObject final : public NamedObject {
   explicit GameObject(std::string name, World* world);
   ~GameObject() override;
 
-  std::string tag = "Untagged";
+  Tag tag;
   int layer = 0;
 
   Transform& transform() const { return *transform_; }

@@ -1,42 +1,33 @@
 #include "engine/render/MeshFilter.h"
 
 #include <algorithm>
-#include <utility>
 #include <vector>
 
 #include "engine/core/FieldVisitor.h"
 
 namespace engine {
 
-namespace {
-
 // The meshes built on this thread (each game runs on its own), held weakly: a shape lives as
 // long as a filter draws it. Few shapes exist at a time, so a list searched in turn will do.
-template <class Key>
-std::shared_ptr<const Mesh> SharedMesh(const Key& shape) {
-  static thread_local std::vector<std::pair<Key, std::weak_ptr<const Mesh>>> built;
-  for (const auto& [key, mesh] : built) {
-    if (key == shape) {
-      if (auto alive = mesh.lock()) return alive;
-    }
+std::shared_ptr<const MeshFilter::Built> MeshFilter::Share(const Shape& shape) {
+  static thread_local std::vector<std::weak_ptr<const Built>> shared;
+  for (const auto& entry : shared) {
+    if (auto alive = entry.lock(); alive && alive->shape == shape) return alive;
   }
-  std::erase_if(built, [](const auto& entry) { return entry.second.expired(); });
-  auto made = std::make_shared<const Mesh>(
-      Mesh::CreatePrimitive(shape.primitive, shape.size, shape.segments, shape.bevel));
-  built.emplace_back(shape, made);
+  std::erase_if(shared, [](const auto& entry) { return entry.expired(); });
+  auto made = std::make_shared<const Built>(Built{
+      shape, Mesh::CreatePrimitive(shape.primitive, shape.size, shape.segments, shape.bevel)});
+  shared.push_back(made);
   return made;
 }
 
-}  // namespace
-
 const Mesh& MeshFilter::mesh() const {
-  const BuiltFrom wanted{primitive, size, segments, bevel};
-  if (dirty_ || !mesh_ || !(wanted == builtFrom_)) {
-    mesh_ = SharedMesh(wanted);
-    builtFrom_ = wanted;
+  const Shape wanted{primitive, size, segments, bevel};
+  if (dirty_ || !built_ || !(built_->shape == wanted)) {
+    built_ = Share(wanted);
     dirty_ = false;
   }
-  return *mesh_;
+  return built_->mesh;
 }
 
 void MeshFilter::VisitFields(FieldVisitor& v) {

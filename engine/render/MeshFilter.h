@@ -26,15 +26,21 @@ class MeshFilter : public Component {
   void OnAfterDeserialize() override { dirty_ = true; }
 
  private:
-  struct BuiltFrom {
+  struct Shape {
     PrimitiveType primitive;
     Vector3 size;
     int segments;
     float bevel;
-    friend bool operator==(const BuiltFrom&, const BuiltFrom&) = default;
+    friend bool operator==(const Shape&, const Shape&) = default;
   };
-  mutable std::shared_ptr<const Mesh> mesh_;
-  mutable BuiltFrom builtFrom_{};
+  // A mesh with the shape it was built from, shared by the filters of that shape.
+  struct Built {
+    Shape shape;
+    Mesh mesh;
+  };
+  static std::shared_ptr<const Built> Share(const Shape& shape);
+
+  mutable std::shared_ptr<const Built> built_;
   mutable bool dirty_ = true;
 };
 

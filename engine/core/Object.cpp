@@ -4,7 +4,6 @@
 
 #include "engine/core/Ref.h"
 
-
 namespace engine {
 
 namespace {

@@ -72,7 +72,7 @@ struct AnimationEvent {
 
 // Keyframed placements of a hierarchy, with events: an asset ("type": "AnimationClip"), named
 // by its file's stem unless it has a "name". Played by Animation and Animator components.
-class AnimationClip final : public Object {
+class AnimationClip final : public NamedObject {
  public:
   // Seconds. Left at 0 in data, it becomes the time of the last key or event.
   float length = 0;

@@ -80,7 +80,7 @@ struct AnimatorTransition {
 // A state machine of clips driven by parameters: an asset ("type": "AnimatorController") used by
 // Animator components. Transitions are instant; "Any" transitions are tried before those of the
 // current state, each group in file order.
-class AnimatorController final : public Object {
+class AnimatorController final : public NamedObject {
  public:
   std::vector<AnimatorParameter> parameters;
   std::vector<AnimatorState> states;

@@ -63,7 +63,7 @@ void ReadPngSize(const std::string& bytes, Texture& texture) {
 
 // Lets a plain record (render settings) be read with the object field reader.
 template <class R>
-class RecordHolder final : public Object {
+class RecordHolder final : public NamedObject {
  public:
   explicit RecordHolder(R& record) : record_(record) {}
   void VisitFields(FieldVisitor& visitor) override { record_.VisitFields(visitor); }

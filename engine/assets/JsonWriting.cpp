@@ -130,7 +130,7 @@ Json ObjectJson(const GameObject& object, const AssetDatabase& assets,
                 const std::unordered_map<const Object*, std::string>& localPaths) {
   Json out = Json::object();
   out["name"] = object.name();
-  if (object.tag != "Untagged") out["tag"] = object.tag;
+  if (object.tag != "Untagged") out["tag"] = object.tag.str();
   if (object.layer != 0) {
     std::string_view layerName = Layers::LayerToName(object.layer);
     out["layer"] = layerName.empty() ? Json(object.layer) : Json(std::string(layerName));

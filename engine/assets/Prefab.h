@@ -9,7 +9,7 @@ namespace engine {
 
 // A template asset: a hierarchy of game objects outside any scene. Its objects get no
 // lifecycle calls; World::Instantiate copies them into the scene.
-class Prefab final : public Object {
+class Prefab final : public NamedObject {
  public:
   GameObject* root() const { return root_; }
   // Makes an object owned by this template (under `parent`, or as the root when none).

@@ -10,7 +10,7 @@ namespace engine {
 
 // A scene file: its root objects (kept as template objects) and its render settings. Loading
 // the scene copies them into the world afresh.
-class SceneAsset final : public Object {
+class SceneAsset final : public NamedObject {
  public:
   RenderSettings renderSettings;
 

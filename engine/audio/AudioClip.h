@@ -7,7 +7,7 @@
 namespace engine {
 
 // A sound asset (a WAV file under the assets folder).
-class AudioClip final : public Object {
+class AudioClip final : public NamedObject {
  public:
   std::string sourcePath;
 };

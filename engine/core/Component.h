@@ -65,9 +65,10 @@ class Component : public Object {
   void SendEnable();
   void SendDisable();
 
-  GameObject* gameObject_ = nullptr;
+  // The flags first: with the two above they fill the padding at the end of Object.
   bool awoken_ = false;
   bool destroyPending_ = false;
+  GameObject* gameObject_ = nullptr;
   bool removing_ = false;
   bool enableSent_ = false;
 };

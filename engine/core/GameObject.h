@@ -7,6 +7,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/ComponentCast.h"
+#include "engine/core/Tag.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeRegistry.h"
 
@@ -16,14 +17,14 @@ class World;
 
 // An object of the scene (or of a template asset): a name, tag, layer, active flag, one
 // Transform and an ordered list of components.
-class GameObject final : public Object {
+class GameObject final : public NamedObject {
  public:
   // Game objects are made by a World (scene objects) or by a template asset; see
   // World::CreateGameObject and Prefab.
   explicit GameObject(std::string name, World* world);
   ~GameObject() override;
 
-  std::string tag = "Untagged";
+  Tag tag;
   int layer = 0;
 
   Transform& transform() const { return *transform_; }

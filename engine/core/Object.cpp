@@ -1,5 +1,7 @@
 #include "engine/core/Object.h"
 
+#include <cassert>
+
 #include "engine/core/Ref.h"
 
 namespace engine {
@@ -17,9 +19,9 @@ Object::~Object() {
   if (slot_) slot_->object = nullptr;
 }
 
-const std::shared_ptr<ObjectSlot>& Object::Slot() const {
+const SlotHandle& Object::Slot() const {
   if (!slot_) {
-    slot_ = std::make_shared<ObjectSlot>();
+    slot_ = SlotHandle::Make();
     slot_->object = const_cast<Object*>(this);
   }
   return slot_;
@@ -27,8 +29,17 @@ const std::shared_ptr<ObjectSlot>& Object::Slot() const {
 
 void Object::VisitFields(FieldVisitor&) {}
 
+const std::string& Object::name() const {
+  static const std::string none;
+  return none;
+}
+
+void Object::SetName(std::string) {
+  assert(false && "only game objects and assets have names of their own");
+}
+
 void RefBase::SetDeferred(std::unique_ptr<DeferredTarget> deferred) {
-  slot_ = std::make_shared<ObjectSlot>();
+  slot_ = SlotHandle::Make();
   slot_->deferred = std::move(deferred);
 }
 

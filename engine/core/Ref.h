@@ -12,7 +12,7 @@ namespace engine {
 class RefBase {
  public:
   RefBase() = default;
-  explicit RefBase(const Object* object) : slot_(object ? object->Slot() : nullptr) {}
+  explicit RefBase(const Object* object) : slot_(object ? object->Slot() : SlotHandle()) {}
 
   Object* GetObject() const {
     if (!slot_) return nullptr;
@@ -21,7 +21,7 @@ class RefBase {
   }
   explicit operator bool() const { return GetObject() != nullptr; }
   void Reset() { slot_.reset(); }
-  void SetObject(const Object* object) { slot_ = object ? object->Slot() : nullptr; }
+  void SetObject(const Object* object) { slot_ = object ? object->Slot() : SlotHandle(); }
   // A reference to what `deferred` loads when the reference is first read.
   void SetDeferred(std::unique_ptr<DeferredTarget> deferred);
   // True when the reference was set and its target has died since (a "missing" reference), or
@@ -33,7 +33,7 @@ class RefBase {
  private:
   Object* ReadDeferred() const;
 
-  std::shared_ptr<ObjectSlot> slot_;
+  SlotHandle slot_;
 };
 
 template <class T>

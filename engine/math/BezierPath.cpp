@@ -239,11 +239,13 @@ Vector3 BezierPath::EvaluateCubic(const std::array<Vector3, 4>& segment, float t
 }
 
 void BezierPath::Rebuild(float spacing) {
-  vertices_.clear();
-  tangents_.clear();
-  normals_.clear();
-  rotations_.clear();
-  distances_.clear();
+  // Let go of the last build's storage, which may be for a finer spacing: a long level's path
+  // keeps tens of thousands of vertices, and the lists below are sized exactly.
+  vertices_ = {};
+  tangents_ = {};
+  normals_ = {};
+  rotations_ = {};
+  distances_ = {};
   length_ = 0.0f;
 
   const int segmentCount = NumSegments();
@@ -276,6 +278,11 @@ void BezierPath::Rebuild(float spacing) {
 
   const size_t intervals = static_cast<size_t>(std::max(1.0, std::ceil(total / step - 1e-9)));
   std::vector<bool> needsTangent(intervals + 1, false);
+  vertices_.reserve(intervals + 1);
+  tangents_.reserve(intervals + 1);
+  normals_.reserve(intervals + 1);
+  rotations_.reserve(intervals + 1);
+  distances_.reserve(intervals + 1);
   size_t k = 1;
   for (size_t i = 0; i <= intervals; ++i) {
     const double target = total * static_cast<double>(i) / static_cast<double>(intervals);

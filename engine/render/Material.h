@@ -14,7 +14,7 @@ namespace engine {
 
 // Named colour and texture properties for a shader. Shared as an asset: every renderer that
 // uses a material changes colour with it; MeshRenderer::material() makes a private copy.
-class Material final : public Object {
+class Material final : public NamedObject {
  public:
   std::string shader = "Standard";
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "engine/core/Component.h"
 #include "engine/math/Vector3.h"
 #include "engine/render/Mesh.h"
@@ -7,7 +9,8 @@
 namespace engine {
 
 // The shape an object's MeshRenderer draws: a procedural primitive, built on first use and
-// again whenever one of its fields has changed.
+// again whenever one of its fields has changed. Filters of the same shape share one mesh (a
+// level's keys are thousands of the same few boxes); a mesh is never changed once built.
 class MeshFilter : public Component {
  public:
   PrimitiveType primitive = PrimitiveType::Cube;
@@ -16,22 +19,28 @@ class MeshFilter : public Component {
   float bevel = 0.05f;  // RoundedBox only
 
   const Mesh& mesh() const;
-  // Forces a rebuild on the next mesh() (field changes are noticed anyway).
+  // Makes the next mesh() look its shape up again (field changes are noticed anyway).
   void SetDirty() { dirty_ = true; }
 
   void VisitFields(FieldVisitor& v) override;
   void OnAfterDeserialize() override { dirty_ = true; }
 
  private:
-  struct BuiltFrom {
+  struct Shape {
     PrimitiveType primitive;
     Vector3 size;
     int segments;
     float bevel;
-    friend bool operator==(const BuiltFrom&, const BuiltFrom&) = default;
+    friend bool operator==(const Shape&, const Shape&) = default;
   };
-  mutable Mesh mesh_;
-  mutable BuiltFrom builtFrom_{};
+  // A mesh with the shape it was built from, shared by the filters of that shape.
+  struct Built {
+    Shape shape;
+    Mesh mesh;
+  };
+  static std::shared_ptr<const Built> Share(const Shape& shape);
+
+  mutable std::shared_ptr<const Built> built_;
   mutable bool dirty_ = true;
 };
 

@@ -187,6 +187,33 @@ TEST_F(LifecycleTest, RefReadsFalseOnceTargetIsDestroyed) {
   EXPECT_FALSE(Ref<Probe>().IsMissing()) << "never set is not missing";
 }
 
+// The cell a reference reads through is shared by the target and every copy of the reference;
+// it must outlive whichever of them goes last, in any order.
+TEST_F(LifecycleTest, RefCopiesShareOneCellWhateverOrderTheyGoIn) {
+  GameObject* first = world_->CreateGameObject("first");
+  GameObject* second = world_->CreateGameObject("second");
+  auto copied = std::make_unique<Ref<GameObject>>(first);
+  Ref<GameObject> copy = *copied;
+  Ref<GameObject> moved = std::move(*copied);
+  copied.reset();
+  Ref<GameObject> reassigned = first;
+  reassigned = second;
+  reassigned = reassigned;
+  EXPECT_EQ(copy.get(), first);
+  EXPECT_EQ(moved.get(), first);
+  EXPECT_EQ(reassigned.get(), second);
+
+  world_->Destroy(first);
+  Step();
+  EXPECT_TRUE(copy.IsMissing());
+  EXPECT_TRUE(moved.IsMissing());
+  EXPECT_EQ(reassigned.get(), second);
+  Ref<GameObject> lateCopy = copy;
+  copy.Reset();
+  EXPECT_TRUE(lateCopy.IsMissing()) << "the cell lives on with its last reference";
+  EXPECT_FALSE(copy.IsMissing());
+}
+
 TEST_F(LifecycleTest, DestroyingAParentTakesItsChildrenAndOnlyThem) {
   GameObject* parent = world_->CreateGameObject("parent");
   GameObject* child = world_->CreateGameObject("child", &parent->transform());

@@ -239,6 +239,24 @@ TEST_F(MeshFilterTest, MeshIsBuiltOnFirstUseAndRebuiltAfterChanges) {
   EXPECT_EQ(filter->mesh().vertices.size(), count) << "rebuilt the same";
 }
 
+TEST_F(MeshFilterTest, FiltersOfOneShapeShareItsMesh) {
+  auto* a = world_->CreateGameObject("a")->AddComponent<engine::MeshFilter>();
+  auto* b = world_->CreateGameObject("b")->AddComponent<engine::MeshFilter>();
+  a->primitive = b->primitive = PrimitiveType::RoundedBox;
+  a->size = b->size = {2.9f, 0.3f, 0.92f};
+  EXPECT_EQ(&a->mesh(), &b->mesh());
+
+  b->bevel = 0.1f;
+  EXPECT_NE(&a->mesh(), &b->mesh()) << "another shape is another mesh";
+  EXPECT_GT(b->mesh().bounds.size().y, 0.29f);
+  b->bevel = a->bevel;
+  EXPECT_EQ(&a->mesh(), &b->mesh()) << "and back to the shared one";
+
+  const Mesh fresh = Mesh::CreatePrimitive(PrimitiveType::RoundedBox, a->size, 16, a->bevel);
+  EXPECT_EQ(a->mesh().vertices.size(), fresh.vertices.size());
+  EXPECT_EQ(a->mesh().indices, fresh.indices);
+}
+
 TEST_F(MeshFilterTest, DataAndCopiesBuildTheirOwnShape) {
   auto* prefab = static_cast<engine::Prefab*>(AddAsset("prefabs/key.prefab.json", R"({
     "type": "Prefab",

@@ -90,9 +90,11 @@ Scene::Scene(World& world)
   edited_.reserve(USUAL);
   replace_.reserve(USUAL);
   retiredShapes_.reserve(USUAL);
-  pairs_.reserve(USUAL);
-  previousPairs_.reserve(USUAL);
   entries_.reserve(USUAL);
+  // Overlaps last: a character's bones inside its own trigger make a dozen of them at all times.
+  constexpr std::size_t USUAL_OVERLAPS = 64;
+  pairs_.reserve(USUAL_OVERLAPS);
+  previousPairs_.reserve(USUAL_OVERLAPS);
 }
 
 Scene::~Scene() {

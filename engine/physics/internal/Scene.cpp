@@ -87,12 +87,14 @@ Scene::Scene(World& world)
   // A few edits, moves out of a body and trigger entries in a frame are usual; their lists
   // start with room for them so that the first ones in play do not allocate.
   constexpr std::size_t USUAL = 16;
+  // Overlaps and moved triggers: a character's bones inside its own trigger make a dozen of
+  // them at all times.
+  constexpr std::size_t USUAL_OVERLAPS = 64;
   edited_.reserve(USUAL);
   replace_.reserve(USUAL);
+  stale_.reserve(USUAL_OVERLAPS);
   retiredShapes_.reserve(USUAL);
   entries_.reserve(USUAL);
-  // Overlaps last: a character's bones inside its own trigger make a dozen of them at all times.
-  constexpr std::size_t USUAL_OVERLAPS = 64;
   pairs_.reserve(USUAL_OVERLAPS);
   previousPairs_.reserve(USUAL_OVERLAPS);
 }
@@ -175,6 +177,7 @@ void Scene::RemoveCollider(Collider& collider, bool transformAlive) {
   if (entry->pending) std::erase(pending_, entry);
   if (entry->edited) std::erase(edited_, entry);
   std::erase(replace_, entry);
+  if (entry->stale) std::erase(stale_, entry);
   if (transformAlive) entry->transform->UnwatchMoves();
   if (delivering_) {
     for (TriggerPair& pair : entries_) {
@@ -209,7 +212,10 @@ void Scene::Step(float deltaTime) {
     fixedDelta_ = deltaTime;
     for (auto& body : bodies_) ApplyDamping(*body);
   }
+  // Bullet steps (and so refreshes the bounds of awake bodies) whenever the time is not zero.
+  stepping_ = !btFuzzyZero(deltaTime);
   Sync();
+  stepping_ = false;
   world_->stepSimulation(deltaTime, 0, deltaTime);
   ProjectJoints();
   WriteBack();

@@ -58,6 +58,7 @@ struct ColliderEntry {
   bool placed = false;
   bool pending = false;     // waits in Scene::pending_ to be placed
   bool edited = false;      // waits in Scene::edited_
+  bool stale = false;       // moved, and waits in Scene::stale_ to be placed there
   bool standalone = false;  // has its own collision object (static solid or trigger)
   bool trigger = false;     // isTrigger as placed
   // Members only: VersionBelow the body when last read, and the placement in the body's frame
@@ -93,6 +94,14 @@ struct BodyEntry {
   Vector3 movePosition;
   Quaternion moveRotation;
   int depth = 0;
+};
+
+// What a ray can hit, to judge which moves it needs placed before it is cast.
+struct QueryFilter {
+  int layerMask = -1;
+  bool hitTriggers = true;
+  bool MaySee(const ColliderEntry& entry) const;
+  bool MaySee(const BodyEntry& body) const;  // one of its colliders
 };
 
 struct JointEntry {
@@ -142,6 +151,9 @@ class Scene {
   // moved list), new colliders, edited collider fields, body settings and links. Steps and
   // queries start with it; a steady sync allocates nothing.
   void Sync();
+  // The same for a query: moves it cannot see wait for the next full sync (the step's, or a
+  // query that sees them), as the character's bones do for a ray at the keys.
+  void Sync(const QueryFilter& query);
   void Step(float deltaTime);
   bool Raycast(Vector3 origin, Vector3 direction, float maxDistance, int layerMask,
                bool hitTriggers, RaycastHit& hit);
@@ -180,8 +192,10 @@ class Scene {
   bool Reshape(ColliderEntry& entry, const ShapeSize& size);
 
   // --- following the game (SceneSync.cpp) ---
-  void TransformMoved(Transform& transform);
-  void ColliderMoved(ColliderEntry& entry);
+  void SyncFor(const QueryFilter* query);
+  void TransformMoved(Transform& transform, const QueryFilter* query);
+  void ColliderMoved(ColliderEntry& entry, const QueryFilter* query);
+  void SyncStale(const QueryFilter* query);
   void BodyMoved(BodyEntry& body);
   void PlacePending();
   void ApplyEdits();
@@ -230,6 +244,7 @@ class Scene {
   std::vector<ColliderEntry*> pending_;
   std::vector<ColliderEntry*> edited_;
   std::vector<ColliderEntry*> replace_;
+  std::vector<ColliderEntry*> stale_;  // standalone colliders moved out of sight of a query
   std::vector<BodyEntry*> writeOrder_;
   // Shapes given up during a sync; a compound may point at one until it is rebuilt.
   std::vector<SharedShape*> retiredShapes_;
@@ -240,6 +255,7 @@ class Scene {
   bool jointsDirty_ = false;
   bool writeOrderDirty_ = false;
   bool delivering_ = false;
+  bool stepping_ = false;  // syncing for the step about to run
 };
 
 inline ObjectTag TagOf(const btCollisionObject* object) {

@@ -208,6 +208,9 @@ void Scene::SetBodyWorld(BodyEntry& body, Vector3 position, Quaternion rotation,
   // so gets the velocity of the move.
   if (teleport) rb.setInterpolationWorldTransform(placement);
   rb.updateInertiaTensor();
+  // The step about to run refreshes the bounds of every awake body itself, a kinematic one's
+  // from this very placement: only queries before it need them now.
+  if (stepping_ && body.kinematic && rb.isActive()) return;
   if (rb.getBroadphaseHandle()) world_->updateSingleAabb(&rb);
 }
 

@@ -50,12 +50,43 @@ btTransform ObjectPlacement(const ColliderEntry& entry, Vector3 lossyScale) {
 
 }  // namespace
 
+bool QueryFilter::MaySee(const ColliderEntry& entry) const {
+  if (entry.trigger && !hitTriggers) return false;
+  int layer = entry.collider->gameObject().layer;
+  return layer >= 0 && layer < 32 && ((static_cast<unsigned>(layerMask) >> layer) & 1u);
+}
+
+bool QueryFilter::MaySee(const BodyEntry& body) const {
+  for (const ColliderEntry* member : body.members) {
+    if (MaySee(*member)) return true;
+  }
+  return false;
+}
+
 void Scene::Sync() {
+  SyncFor(nullptr);
+}
+
+void Scene::Sync(const QueryFilter& query) {
+  SyncFor(&query);
+}
+
+void Scene::SyncFor(const QueryFilter* query) {
   // Moves first: whatever is placed afterwards reads its transform as it is now already.
-  gameWorld_.DrainMovedTransforms([this](Transform& transform) { TransformMoved(transform); });
+  gameWorld_.DrainMovedTransforms(
+      [this, query](Transform& transform) { TransformMoved(transform, query); });
+  SyncStale(query);
   PlacePending();
   ApplyEdits();
-  for (auto& body : bodies_) SyncBody(*body);
+  for (auto& body : bodies_) {
+    // A kinematic body out of the query's sight keeps its moved flag for a later sync; one that
+    // is about to change (its kind or its shape) is brought up to date at once.
+    if (query && body->kinematic && body->rigidbody->isKinematic_ && !body->compoundDirty &&
+        !query->MaySee(*body)) {
+      continue;
+    }
+    SyncBody(*body);
+  }
   // Replacing changes the lists walked above, so it waits until after them.
   for (ColliderEntry* entry : replace_) Replace(*entry);
   replace_.clear();
@@ -72,11 +103,11 @@ void Scene::Sync() {
 
 // --- moves ---
 
-void Scene::TransformMoved(Transform& transform) {
+void Scene::TransformMoved(Transform& transform, const QueryFilter* query) {
   for (const auto& component : transform.gameObject().components()) {
     switch (component->followerTag()) {
       case Collider::FOLLOWER_TAG:
-        if (auto* entry = static_cast<Collider&>(*component).entry_) ColliderMoved(*entry);
+        if (auto* entry = static_cast<Collider&>(*component).entry_) ColliderMoved(*entry, query);
         break;
       case Rigidbody::FOLLOWER_TAG:
         if (auto* entry = static_cast<Rigidbody&>(*component).entry_) BodyMoved(*entry);
@@ -87,7 +118,7 @@ void Scene::TransformMoved(Transform& transform) {
   }
 }
 
-void Scene::ColliderMoved(ColliderEntry& entry) {
+void Scene::ColliderMoved(ColliderEntry& entry, const QueryFilter* query) {
   // A pending collider is placed afresh later in this sync.
   if (!entry.placed || entry.pending) return;
   std::uintptr_t chain = ChainOf(entry.transform);
@@ -98,10 +129,30 @@ void Scene::ColliderMoved(ColliderEntry& entry) {
       return;
     }
   }
-  if (entry.standalone) {
-    SyncStandalone(entry);
-  } else {
+  if (!entry.standalone) {
     SyncMember(entry, false);
+  } else if (query && !query->MaySee(entry)) {
+    if (!entry.stale) {
+      entry.stale = true;
+      stale_.push_back(&entry);
+    }
+  } else {
+    SyncStandalone(entry);
+  }
+}
+
+void Scene::SyncStale(const QueryFilter* query) {
+  for (std::size_t i = 0; i < stale_.size();) {
+    ColliderEntry& entry = *stale_[i];
+    if (query && !query->MaySee(entry)) {
+      ++i;
+      continue;
+    }
+    entry.stale = false;
+    stale_[i] = stale_.back();
+    stale_.pop_back();
+    // Placed afresh or moved into a body since it waited: nothing left to follow.
+    if (entry.placed && entry.standalone && !entry.pending) SyncStandalone(entry);
   }
 }
 

@@ -7,6 +7,7 @@
 #include "engine/physics/Joint.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/internal/TriggerContacts.h"
 
 namespace engine::physics_internal {
 
@@ -63,7 +64,7 @@ bool Scene::ShouldPair(const btCollisionObject* a, const btCollisionObject* b) {
 
 Scene::Scene(World& world)
     : gameWorld_(world),
-      configuration_(std::make_unique<btDefaultCollisionConfiguration>()),
+      configuration_(MakeCollisionConfiguration()),
       dispatcher_(std::make_unique<Dispatcher>(configuration_.get())),
       broadphase_(std::make_unique<btDbvtBroadphase>()),
       pairFilter_(std::make_unique<PairFilter>()),

@@ -73,7 +73,8 @@ btScalar ClearanceFor(const btVector3& from, const btVector3& to) {
 // True when the segment stays out of the box grown by `clearance` on every side.
 bool PassesClearOfBox(const btBoxShape& box, const btTransform& placement, const btVector3& from,
                       const btVector3& to, btScalar clearance) {
-  const btVector3 half = box.getHalfExtentsWithMargin() + btVector3(clearance, clearance, clearance);
+  const btVector3 half =
+      box.getHalfExtentsWithMargin() + btVector3(clearance, clearance, clearance);
   const btMatrix3x3& basis = placement.getBasis();
   // Into the box's frame: the transpose of a rotation is its inverse.
   const btVector3 origin = (from - placement.getOrigin()) * basis;
@@ -101,7 +102,8 @@ bool PassesClearOfSphere(const btSphereShape& sphere, const btTransform& placeme
   const btVector3 offset = placement.getOrigin() - from;
   const btVector3 delta = to - from;
   const btScalar length2 = delta.length2();
-  btScalar along = length2 > 0 ? btClamped(offset.dot(delta) / length2, btScalar(0), btScalar(1)) : 0;
+  btScalar along =
+      length2 > 0 ? btClamped(offset.dot(delta) / length2, btScalar(0), btScalar(1)) : 0;
   return (offset - delta * along).length2() > reach * reach;
 }
 

@@ -1,0 +1,86 @@
+#include "engine/physics/internal/TriggerContacts.h"
+
+#include <BulletCollision/CollisionDispatch/btConvexConvexAlgorithm.h>
+#include <BulletCollision/NarrowPhaseCollision/btConvexPenetrationDepthSolver.h>
+
+#include "engine/physics/internal/Scene.h"
+
+// A trigger only asks whether the shapes overlap: an entry is a contact point at or below zero
+// distance in the pair's manifold. For a convex pair Bullet measures the distance of the shapes'
+// cores (the shapes without their margins) by GJK, and only when the cores themselves overlap
+// does it search for the exact penetration with EPA, which costs several times the GJK. A
+// character's trigger around its own bones meets that case at every step (its centre lies inside
+// the palm), for a verdict that cannot be anything but "overlapping".
+//
+// Overlapping cores mean the shapes overlap by at least the sum of their margins, so for trigger
+// pairs that case reports a point at exactly that depth: never deeper than the truth, so that a
+// point kept in the manifold while the shapes part does not outlast the overlap. Every other
+// case, and every pair without a trigger, is Bullet's own.
+
+namespace engine::physics_internal {
+
+namespace {
+
+class MarginDepth final : public btConvexPenetrationDepthSolver {
+ public:
+  bool calcPenDepth(btSimplexSolverInterface&, const btConvexShape* a, const btConvexShape* b,
+                    const btTransform& placementA, const btTransform& placementB, btVector3& v,
+                    btVector3& pointOnA, btVector3& pointOnB, btIDebugDraw*) override {
+    btVector3 towardB = placementB.getOrigin() - placementA.getOrigin();
+    towardB = towardB.length2() > SIMD_EPSILON ? towardB.normalized() : btVector3(0, 1, 0);
+    btScalar depth = a->getMargin() + b->getMargin();
+    if (!(depth > SIMD_EPSILON)) return false;  // no margins to go by: Bullet's usual fallback
+    // A's farthest point toward B, and B's point that far back inside A; the normal on B points
+    // toward A, as Bullet's own.
+    pointOnA = placementA(a->localGetSupportingVertex(towardB * placementA.getBasis()));
+    pointOnB = pointOnA - towardB * depth;
+    v = -towardB;
+    return true;
+  }
+};
+
+class TriggerAwareConvexPairs final : public btCollisionAlgorithmCreateFunc {
+ public:
+  TriggerAwareConvexPairs(const btConvexConvexAlgorithm::CreateFunc& usual,
+                          btConvexPenetrationDepthSolver* margin)
+      : usual_(usual), margin_(margin) {}
+
+  btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& info,
+                                                 const btCollisionObjectWrapper* a,
+                                                 const btCollisionObjectWrapper* b) override {
+    bool trigger = TagOf(a->getCollisionObject()).trigger || TagOf(b->getCollisionObject()).trigger;
+    void* memory = info.m_dispatcher1->allocateCollisionAlgorithm(sizeof(btConvexConvexAlgorithm));
+    return new (memory) btConvexConvexAlgorithm(
+        info.m_manifold, info, a, b, trigger ? margin_ : usual_.m_pdSolver,
+        usual_.m_numPerturbationIterations, usual_.m_minimumPointsPerturbationThreshold);
+  }
+
+ private:
+  const btConvexConvexAlgorithm::CreateFunc& usual_;
+  btConvexPenetrationDepthSolver* margin_;
+};
+
+class CollisionConfiguration final : public btDefaultCollisionConfiguration {
+ public:
+  CollisionConfiguration()
+      : convexPairs_(static_cast<btConvexConvexAlgorithm::CreateFunc&>(*m_convexConvexCreateFunc),
+                     &marginDepth_) {}
+
+  btCollisionAlgorithmCreateFunc* getCollisionAlgorithmCreateFunc(int type0, int type1) override {
+    btCollisionAlgorithmCreateFunc* usual =
+        btDefaultCollisionConfiguration::getCollisionAlgorithmCreateFunc(type0, type1);
+    return usual == m_convexConvexCreateFunc ? &convexPairs_ : usual;
+  }
+
+ private:
+  MarginDepth marginDepth_;
+  TriggerAwareConvexPairs convexPairs_;
+};
+
+}  // namespace
+
+std::unique_ptr<btDefaultCollisionConfiguration> MakeCollisionConfiguration() {
+  return std::make_unique<CollisionConfiguration>();
+}
+
+}  // namespace engine::physics_internal

@@ -39,6 +39,62 @@ class MarginDepth final : public btConvexPenetrationDepthSolver {
   }
 };
 
+// The margin-deep point above, as GJK and MarginDepth make it for A (the pair's first shape) and
+// B, when one is a ball whose centre lies inside the other, a box, by more than the box's margin:
+// the cores overlap then, and the GJK that would find that out is spared.
+bool BallDeepInBox(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b,
+                   btVector3& normalOnB, btVector3& pointOnB, btScalar& depth) {
+  const btCollisionShape* shapeA = a->getCollisionShape();
+  const btCollisionShape* shapeB = b->getCollisionShape();
+  const btCollisionObjectWrapper* ball = a;
+  const btCollisionObjectWrapper* box = b;
+  if (shapeA->getShapeType() == BOX_SHAPE_PROXYTYPE) std::swap(ball, box);
+  if (ball->getCollisionShape()->getShapeType() != SPHERE_SHAPE_PROXYTYPE ||
+      box->getCollisionShape()->getShapeType() != BOX_SHAPE_PROXYTYPE) {
+    return false;
+  }
+  const auto& boxShape = *static_cast<const btBoxShape*>(box->getCollisionShape());
+  const btTransform& boxPlacement = box->getWorldTransform();
+  const btVector3 core = boxShape.getHalfExtentsWithoutMargin();
+  const btVector3 centre =
+      (ball->getWorldTransform().getOrigin() - boxPlacement.getOrigin()) * boxPlacement.getBasis();
+  constexpr btScalar INSIDE = 1e-3f;
+  for (int i = 0; i < 3; ++i) {
+    if (!(btFabs(centre[i]) < core[i] - INSIDE)) return false;
+  }
+  const btTransform& placementA = a->getWorldTransform();
+  btVector3 towardB = b->getWorldTransform().getOrigin() - placementA.getOrigin();
+  towardB = towardB.length2() > SIMD_EPSILON ? towardB.normalized() : btVector3(0, 1, 0);
+  const auto* convexA = static_cast<const btConvexShape*>(shapeA);
+  depth = convexA->getMargin() + static_cast<const btConvexShape*>(shapeB)->getMargin();
+  btVector3 pointOnA =
+      placementA(convexA->localGetSupportingVertex(towardB * placementA.getBasis()));
+  pointOnB = pointOnA - towardB * depth;
+  normalOnB = -towardB;
+  depth = -depth;
+  return true;
+}
+
+class TriggerConvexAlgorithm final : public btConvexConvexAlgorithm {
+ public:
+  using btConvexConvexAlgorithm::btConvexConvexAlgorithm;
+
+  void processCollision(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b,
+                        const btDispatcherInfo& info, btManifoldResult* result) override {
+    // The first time through Bullet, which sets up the pair's manifold.
+    auto* manifold = const_cast<btPersistentManifold*>(getManifold());
+    btVector3 normalOnB, pointOnB;
+    btScalar depth;
+    if (!manifold || !BallDeepInBox(a, b, normalOnB, pointOnB, depth)) {
+      btConvexConvexAlgorithm::processCollision(a, b, info, result);
+      return;
+    }
+    result->setPersistentManifold(manifold);
+    result->addContactPoint(normalOnB, pointOnB, depth);
+    result->refreshContactPoints();
+  }
+};
+
 class TriggerAwareConvexPairs final : public btCollisionAlgorithmCreateFunc {
  public:
   TriggerAwareConvexPairs(const btConvexConvexAlgorithm::CreateFunc& usual,
@@ -49,10 +105,16 @@ class TriggerAwareConvexPairs final : public btCollisionAlgorithmCreateFunc {
                                                  const btCollisionObjectWrapper* a,
                                                  const btCollisionObjectWrapper* b) override {
     bool trigger = TagOf(a->getCollisionObject()).trigger || TagOf(b->getCollisionObject()).trigger;
+    if (trigger) {
+      void* memory = info.m_dispatcher1->allocateCollisionAlgorithm(sizeof(TriggerConvexAlgorithm));
+      return new (memory) TriggerConvexAlgorithm(info.m_manifold, info, a, b, margin_,
+                                                 usual_.m_numPerturbationIterations,
+                                                 usual_.m_minimumPointsPerturbationThreshold);
+    }
     void* memory = info.m_dispatcher1->allocateCollisionAlgorithm(sizeof(btConvexConvexAlgorithm));
-    return new (memory) btConvexConvexAlgorithm(
-        info.m_manifold, info, a, b, trigger ? margin_ : usual_.m_pdSolver,
-        usual_.m_numPerturbationIterations, usual_.m_minimumPointsPerturbationThreshold);
+    return new (memory) btConvexConvexAlgorithm(info.m_manifold, info, a, b, usual_.m_pdSolver,
+                                                usual_.m_numPerturbationIterations,
+                                                usual_.m_minimumPointsPerturbationThreshold);
   }
 
  private:

@@ -481,6 +481,43 @@ INSTANTIATE_TEST_SUITE_P(
                      cart.transform().SetPosition({0, 40, 0});
                    },
                    1, {0, 20, 0}, 4.5f},
+        ChangeCase{"OnACartThatLostItsBodyThenMoved",
+                   [](World& world, GameObject& wall) {
+                     GameObject& cart = KinematicCart(world, {0, 0, 0});
+                     wall.transform().SetParent(&cart.transform());
+                     world.Step(1.0f / 60);
+                     world.DestroyImmediate(cart.GetComponent<Rigidbody>());
+                     world.Step(1.0f / 60);
+                     wall.transform().SetPosition({0, 20, 8});
+                   },
+                   0, {0, 20, 0}, 7.5f},
+        ChangeCase{"OnACartTurnedDynamicAndBackThenMoved",
+                   [](World& world, GameObject& wall) {
+                     GameObject& cart = KinematicCart(world, {0, 0, 0});
+                     auto* body = cart.GetComponent<Rigidbody>();
+                     body->useGravity = false;
+                     wall.transform().SetParent(&cart.transform());
+                     world.Step(1.0f / 60);
+                     body->SetIsKinematic(false);
+                     world.Step(1.0f / 60);
+                     cart.transform().SetPosition({0, 20, 0});
+                     world.Step(1.0f / 60);
+                     body->SetIsKinematic(true);
+                     world.Step(1.0f / 60);
+                     cart.transform().SetPosition({0, 40, 0});
+                   },
+                   0, {0, 40, 0}, 4.5f},
+        ChangeCase{"OnACartWhoseParentMovedTwiceBetweenSteps",
+                   [](World& world, GameObject& wall) {
+                     GameObject* rig = world.CreateGameObject("rig");
+                     GameObject& cart = KinematicCart(world, {0, 0, 0});
+                     cart.transform().SetParent(&rig->transform());
+                     wall.transform().SetParent(&cart.transform());
+                     world.Step(1.0f / 60);
+                     rig->transform().SetPosition({0, 20, 0});
+                     rig->transform().SetPosition({0, 40, 0});
+                   },
+                   0, {0, 40, 0}, 4.5f},
         ChangeCase{"ResizedWithNoStep",
                    [](World&, GameObject& wall) {
                      wall.GetComponent<BoxCollider>()->size = {4, 4, 5};

@@ -94,6 +94,8 @@ Scene::Scene(World& world)
   edited_.reserve(USUAL);
   replace_.reserve(USUAL);
   stale_.reserve(USUAL_OVERLAPS);
+  polledBodies_.reserve(USUAL_OVERLAPS);
+  polledColliders_.reserve(USUAL_OVERLAPS);
   retiredShapes_.reserve(USUAL);
   entries_.reserve(USUAL);
   pairs_.reserve(USUAL_OVERLAPS);
@@ -163,6 +165,7 @@ void Scene::AddCollider(Collider& collider) {
   entry->transform = &collider.transform();
   entry->index = static_cast<std::uint32_t>(colliders_.size());
   entry->transform->WatchMoves();
+  entry->watching = true;
   collider.entry_ = entry.get();
   MarkPending(*entry);
   colliders_.push_back(std::move(entry));
@@ -179,7 +182,7 @@ void Scene::RemoveCollider(Collider& collider, bool transformAlive) {
   if (entry->edited) std::erase(edited_, entry);
   std::erase(replace_, entry);
   if (entry->stale) std::erase(stale_, entry);
-  if (transformAlive) entry->transform->UnwatchMoves();
+  if (transformAlive && entry->watching) entry->transform->UnwatchMoves();
   if (delivering_) {
     for (TriggerPair& pair : entries_) {
       if (pair.trigger == &collider) pair.trigger = nullptr;

@@ -75,6 +75,7 @@ void Scene::SyncFor(const QueryFilter* query) {
   // Moves first: whatever is placed afterwards reads its transform as it is now already.
   gameWorld_.DrainMovedTransforms(
       [this, query](Transform& transform) { TransformMoved(transform, query); });
+  PollMoves(query);
   SyncStale(query);
   PlacePending();
   ApplyEdits();
@@ -107,10 +108,15 @@ void Scene::TransformMoved(Transform& transform, const QueryFilter* query) {
   for (const auto& component : transform.gameObject().components()) {
     switch (component->followerTag()) {
       case Collider::FOLLOWER_TAG:
-        if (auto* entry = static_cast<Collider&>(*component).entry_) ColliderMoved(*entry, query);
+        // Polled ones are looked at in PollMoves, once, whoever else watches the transform.
+        if (auto* entry = static_cast<Collider&>(*component).entry_; entry && !entry->polled) {
+          ColliderMoved(*entry, query);
+        }
         break;
       case Rigidbody::FOLLOWER_TAG:
-        if (auto* entry = static_cast<Rigidbody&>(*component).entry_) BodyMoved(*entry);
+        if (auto* entry = static_cast<Rigidbody&>(*component).entry_; entry && !entry->polled) {
+          BodyMoved(*entry);
+        }
         break;
       default:
         break;
@@ -139,6 +145,54 @@ void Scene::ColliderMoved(ColliderEntry& entry, const QueryFilter* query) {
   } else {
     SyncStandalone(entry);
   }
+}
+
+void Scene::PollMoves(const QueryFilter* query) {
+  // Out of a query's sight they wait: the version they were last seen at still tells the move.
+  for (BodyEntry* body : polledBodies_) {
+    if (query && !query->MaySee(*body)) continue;
+    std::uint64_t version = body->transform->hierarchyVersion();
+    if (version == body->seenVersion) continue;
+    body->seenVersion = version;
+    BodyMoved(*body);
+  }
+  // ColliderMoved may take an entry off the list (to place it afresh): walked by index, and
+  // whatever takes the place of an entry taken off is looked at next.
+  for (std::size_t i = 0; i < polledColliders_.size();) {
+    ColliderEntry& entry = *polledColliders_[i];
+    bool seen = !query || (entry.standalone ? query->MaySee(entry) : query->MaySee(*entry.owner));
+    std::uint64_t version = seen ? entry.transform->hierarchyVersion() : entry.seenVersion;
+    if (version != entry.seenVersion) {
+      entry.seenVersion = version;
+      ColliderMoved(entry, query);
+    }
+    if (i < polledColliders_.size() && polledColliders_[i] == &entry) ++i;
+  }
+}
+
+// Either looked at (on the list, not watched) or watched; an entry taken off the list without
+// being watched again (Unplace) is neither until it is placed.
+template <class Entry>
+void SetPolledIn(std::vector<Entry*>& list, Entry& entry, bool polled) {
+  if (entry.polled == polled && entry.watching != polled) return;
+  if (polled) {
+    if (!entry.polled) list.push_back(&entry);
+    entry.seenVersion = entry.transform->hierarchyVersion();
+    if (entry.watching) entry.transform->UnwatchMoves();
+  } else {
+    if (entry.polled) std::erase(list, &entry);
+    if (!entry.watching) entry.transform->WatchMoves();
+  }
+  entry.polled = polled;
+  entry.watching = !polled;
+}
+
+void Scene::SetPolled(ColliderEntry& entry, bool polled) {
+  SetPolledIn(polledColliders_, entry, polled);
+}
+
+void Scene::SetPolled(BodyEntry& body, bool polled) {
+  SetPolledIn(polledBodies_, body, polled);
 }
 
 void Scene::SyncStale(const QueryFilter* query) {
@@ -328,17 +382,25 @@ void Scene::Place(ColliderEntry& entry) {
     object.forceActivationState(ISLAND_SLEEPING);
     AddStandaloneObject(object);
     if (entry.owner) entry.owner->riders.push_back(&entry);
+    SetPolled(entry, entry.owner && entry.owner->kinematic);
   } else {
     entry.version = VersionBelow(entry.transform, entry.owner->transform);
     ComputeMemberPlacement(entry, lossyScale);
     entry.owner->members.push_back(&entry);
     entry.owner->compoundDirty = true;
+    SetPolled(entry, entry.owner->kinematic);
   }
   entry.placed = true;
 }
 
 void Scene::Unplace(ColliderEntry& entry) {
   if (!entry.placed) return;
+  // Off the polled list, but not watched again here: the transform may be going with its object.
+  // Placing it again decides (and its transform is read then, so no move is missed meanwhile).
+  if (entry.polled) {
+    std::erase(polledColliders_, &entry);
+    entry.polled = false;
+  }
   if (entry.standalone) {
     if (!entry.trigger) WakeTouching(entry.object.get());
     RemoveStandaloneObject(*entry.object);

@@ -85,6 +85,7 @@ struct BodyEntry {
   bool kinematic = false;
   bool polled = false;  // kinematic: its moves are looked for (Scene::polledBodies_)
   bool watching = false;
+  bool inSight = true;  // polled: whether the sync under way may skip it (Scene::PollMoves)
   std::uint64_t seenVersion = 0;
   bool compoundDirty = false;
   bool moved = false;  // by the game, since the last sync

@@ -82,8 +82,8 @@ void Scene::SyncFor(const QueryFilter* query) {
   for (auto& body : bodies_) {
     // A kinematic body out of the query's sight keeps its moved flag for a later sync; one that
     // is about to change (its kind or its shape) is brought up to date at once.
-    if (query && body->kinematic && body->rigidbody->isKinematic_ && !body->compoundDirty &&
-        !query->MaySee(*body)) {
+    if (query && body->polled && !body->inSight && body->rigidbody->isKinematic_ &&
+        !body->compoundDirty) {
       continue;
     }
     SyncBody(*body);
@@ -150,7 +150,8 @@ void Scene::ColliderMoved(ColliderEntry& entry, const QueryFilter* query) {
 void Scene::PollMoves(const QueryFilter* query) {
   // Out of a query's sight they wait: the version they were last seen at still tells the move.
   for (BodyEntry* body : polledBodies_) {
-    if (query && !query->MaySee(*body)) continue;
+    body->inSight = !query || query->MaySee(*body);
+    if (!body->inSight) continue;
     std::uint64_t version = body->transform->hierarchyVersion();
     if (version == body->seenVersion) continue;
     body->seenVersion = version;
@@ -160,7 +161,7 @@ void Scene::PollMoves(const QueryFilter* query) {
   // whatever takes the place of an entry taken off is looked at next.
   for (std::size_t i = 0; i < polledColliders_.size();) {
     ColliderEntry& entry = *polledColliders_[i];
-    bool seen = !query || (entry.standalone ? query->MaySee(entry) : query->MaySee(*entry.owner));
+    bool seen = !query || (entry.standalone ? query->MaySee(entry) : entry.owner->inSight);
     std::uint64_t version = seen ? entry.transform->hierarchyVersion() : entry.seenVersion;
     if (version != entry.seenVersion) {
       entry.seenVersion = version;

@@ -157,17 +157,14 @@ void Scene::PollMoves(const QueryFilter* query) {
     body->seenVersion = version;
     BodyMoved(*body);
   }
-  // ColliderMoved may take an entry off the list (to place it afresh): walked by index, and
-  // whatever takes the place of an entry taken off is looked at next.
-  for (std::size_t i = 0; i < polledColliders_.size();) {
-    ColliderEntry& entry = *polledColliders_[i];
-    bool seen = !query || (entry.standalone ? query->MaySee(entry) : entry.owner->inSight);
-    std::uint64_t version = seen ? entry.transform->hierarchyVersion() : entry.seenVersion;
-    if (version != entry.seenVersion) {
-      entry.seenVersion = version;
-      ColliderMoved(entry, query);
-    }
-    if (i < polledColliders_.size() && polledColliders_[i] == &entry) ++i;
+  // ColliderMoved only queues replacements (Replace runs after the bodies), so the list holds.
+  for (ColliderEntry* entry : polledColliders_) {
+    bool seen = !query || (entry->standalone ? query->MaySee(*entry) : entry->owner->inSight);
+    if (!seen) continue;
+    std::uint64_t version = entry->transform->hierarchyVersion();
+    if (version == entry->seenVersion) continue;
+    entry->seenVersion = version;
+    ColliderMoved(*entry, query);
   }
 }
 

@@ -220,6 +220,35 @@ TEST_P(TriggerDeepTest, DeepOverlapEntersOnceAndAgainAfterLeaving) {
   EXPECT_THAT(calls, ElementsAre("zone<-bone")) << "and back in";
 }
 
+class TriggerMeetTest : public TriggerDeepTest {};
+
+TEST_P(TriggerMeetTest, EntersOnTheStepTheShapesFirstMeet) {
+  // A unit box and a ball of radius 0.25 meet once their centres are less than 0.75 apart along
+  // x. The bone steps 0.02 at a time (well within the bounds' slack, so the pair stays in the
+  // narrow phase while the shapes are apart), in and out and in again, never within 0.01 of
+  // touching: in at 0.74, out at 0.76.
+  const DeepCase& c = GetParam();
+  GameObject* zone = world_->CreateGameObject("zone");
+  Give(zone, c.trigger, true);
+  if (auto* ball = zone->GetComponent<SphereCollider>()) ball->radius = 0.25f;
+  Listen(zone);
+  GameObject* bone = world_->CreateGameObject("bone");
+  Give(bone, c.bone, false);
+  if (auto* ball = bone->GetComponent<SphereCollider>()) ball->radius = 0.25f;
+  bone->AddComponent<Rigidbody>()->SetIsKinematic(true);
+  std::vector<int> entries;
+  auto at = [&](int hundredths) {
+    bone->transform().SetPosition({0.01f * static_cast<float>(hundredths), 0.02f, 0});
+    calls.clear();
+    Frames(1);
+    if (!calls.empty()) entries.push_back(hundredths);
+  };
+  for (int x = 100; x >= 70; x -= 2) at(x);
+  for (int x = 72; x <= 84; x += 2) at(x);
+  for (int x = 82; x >= 70; x -= 2) at(x);
+  EXPECT_THAT(entries, ElementsAre(74, 74));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Shapes, TriggerDeepTest,
     testing::Values(DeepCase{"BallAroundBox", Shape::Ball, Shape::Box},
@@ -352,5 +381,10 @@ TEST_F(PhysicsTriggerTest, MovingTheTriggerOntoABodyCounts) {
   Frames(1);
   EXPECT_THAT(calls, ElementsAre("zone<-crate"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Shapes, TriggerMeetTest,
+                         testing::Values(DeepCase{"BallAndBox", Shape::Ball, Shape::Box},
+                                         DeepCase{"BoxAndBall", Shape::Box, Shape::Ball}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

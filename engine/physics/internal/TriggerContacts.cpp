@@ -75,6 +75,45 @@ bool BallDeepInBox(const btCollisionObjectWrapper* a, const btCollisionObjectWra
   return true;
 }
 
+// A ball apart from a box, as GJK measures them for A (the pair's first shape) and B: the distance
+// of the ball's centre to the box's core, less both margins, with the normal on B pointing toward
+// A and the point on B's surface. False when the centre lies on or in the core, or when the
+// distance is too close to zero to tell from GJK's own: GJK judges those.
+bool BallApartFromBox(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b,
+                      btVector3& normalOnB, btVector3& pointOnB, btScalar& distance) {
+  const bool ballFirst = a->getCollisionShape()->getShapeType() == SPHERE_SHAPE_PROXYTYPE;
+  const btCollisionObjectWrapper* ball = ballFirst ? a : b;
+  const btCollisionObjectWrapper* box = ballFirst ? b : a;
+  if (ball->getCollisionShape()->getShapeType() != SPHERE_SHAPE_PROXYTYPE ||
+      box->getCollisionShape()->getShapeType() != BOX_SHAPE_PROXYTYPE) {
+    return false;
+  }
+  const auto& ballShape = *static_cast<const btSphereShape*>(ball->getCollisionShape());
+  const auto& boxShape = *static_cast<const btBoxShape*>(box->getCollisionShape());
+  const btTransform& boxPlacement = box->getWorldTransform();
+  const btVector3 core = boxShape.getHalfExtentsWithoutMargin();
+  const btVector3 ballCentre = ball->getWorldTransform().getOrigin();
+  const btVector3 centre = (ballCentre - boxPlacement.getOrigin()) * boxPlacement.getBasis();
+  btVector3 nearest;
+  for (int i = 0; i < 3; ++i) nearest[i] = btClamped(centre[i], -core[i], core[i]);
+  const btVector3 away = centre - nearest;
+  const btScalar apart = away.length();
+  constexpr btScalar UNSURE = 1e-3f;
+  if (apart < UNSURE) return false;
+  distance = apart - ballShape.getMargin() - boxShape.getMargin();
+  if (btFabs(distance) < UNSURE) return false;
+  // From the box toward the ball, in the world.
+  const btVector3 outward = boxPlacement.getBasis() * (away / apart);
+  if (ballFirst) {
+    normalOnB = outward;
+    pointOnB = boxPlacement(nearest) + outward * boxShape.getMargin();
+  } else {
+    normalOnB = -outward;
+    pointOnB = ballCentre - outward * ballShape.getMargin();
+  }
+  return true;
+}
+
 class TriggerConvexAlgorithm final : public btConvexConvexAlgorithm {
  public:
   using btConvexConvexAlgorithm::btConvexConvexAlgorithm;
@@ -85,12 +124,16 @@ class TriggerConvexAlgorithm final : public btConvexConvexAlgorithm {
     auto* manifold = const_cast<btPersistentManifold*>(getManifold());
     btVector3 normalOnB, pointOnB;
     btScalar depth;
-    if (!manifold || !BallDeepInBox(a, b, normalOnB, pointOnB, depth)) {
+    if (!manifold || !(BallDeepInBox(a, b, normalOnB, pointOnB, depth) ||
+                       BallApartFromBox(a, b, normalOnB, pointOnB, depth))) {
       btConvexConvexAlgorithm::processCollision(a, b, info, result);
       return;
     }
     result->setPersistentManifold(manifold);
-    result->addContactPoint(normalOnB, pointOnB, depth);
+    // Bullet keeps points up to the breaking threshold apart, as GJK hands them over.
+    if (depth <= manifold->getContactBreakingThreshold()) {
+      result->addContactPoint(normalOnB, pointOnB, depth);
+    }
     result->refreshContactPoints();
   }
 };

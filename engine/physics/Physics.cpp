@@ -46,7 +46,7 @@ void LayerMask::VisitFields(FieldVisitor& v) {
 
 bool Physics::Raycast(const World& world, const Ray& ray, RaycastHit& hit, float maxDistance,
                       int layerMask, QueryTriggerInteraction queryTriggers) {
-  auto* system = world.GetSystem<PhysicsSystem>();
+  auto* system = PhysicsSystem::In(world);
   if (!system) return false;
   bool hitTriggers = queryTriggers == QueryTriggerInteraction::UseGlobal
                          ? queriesHitTriggers

@@ -169,6 +169,102 @@ TEST_F(PhysicsRaycastTest, HitOnABodysChildColliderNamesTheColliderAndTheBody) {
   EXPECT_EQ(hit.collider, cart->GetComponent<BoxCollider>());
 }
 
+TEST_F(PhysicsRaycastTest, MovesOneRayCannotSeeReachTheNextThatCan) {
+  // A bone of the character (a kinematic body) and its trigger, on a layer the key ray leaves
+  // out; the ray at the keys does not wait for them, a later ray that sees them finds them moved.
+  constexpr int KEYS = 8;
+  GameObject* key = Wall("key", {0, 0, 10}, KEYS);
+  GameObject* bone = Wall("bone", {0, 0, 20});
+  bone->AddComponent<Rigidbody>()->SetIsKinematic(true);
+  GameObject* zone = Wall("zone", {5, 0, 20});
+  zone->GetComponent<BoxCollider>()->isTrigger = true;
+  Step();
+  RaycastHit hit;
+  for (int frame = 0; frame < 3; ++frame) {
+    float z = 4.0f + static_cast<float>(frame);
+    bone->transform().SetPosition({0, 0, z});
+    zone->transform().SetPosition({5, 0, z});
+    key->transform().SetPosition({0, 0, z + 2});
+    ASSERT_TRUE(Cast({0, 0, 0}, {0, 0, 1}, hit, 100, 1 << KEYS));
+    EXPECT_EQ(hit.transform(), &key->transform()) << "frame " << frame;
+    EXPECT_NEAR(hit.distance, z + 1.5f, 1e-3) << "the key's own move is followed at once";
+    EXPECT_FALSE(Cast({5, 0, 0}, {0, 0, 1}, hit, 100, -1, QueryTriggerInteraction::Ignore))
+        << "nothing solid at the trigger, frame " << frame;
+    ASSERT_TRUE(Cast({0, 0, 0}, {0, 0, 1}, hit));
+    EXPECT_EQ(hit.transform(), &bone->transform()) << "frame " << frame;
+    EXPECT_NEAR(hit.distance, z - 0.5f, 1e-3);
+    ASSERT_TRUE(Cast({5, 0, 0}, {0, 0, 1}, hit));
+    EXPECT_EQ(hit.transform(), &zone->transform()) << "frame " << frame;
+    EXPECT_NEAR(hit.distance, z - 0.5f, 1e-3);
+    if (frame == 1) Step();
+  }
+}
+
+TEST_F(PhysicsRaycastTest, MovesNoRaySawReachTheStepAndItsTriggers) {
+  struct Probe : engine::Behaviour {
+    int entries = 0;
+    void OnTriggerEnter(engine::Collider&) override { ++entries; }
+  };
+  GameObject* zone = Wall("zone", {0, 0, 10});
+  zone->GetComponent<BoxCollider>()->isTrigger = true;
+  auto* probe = zone->AddComponent<Probe>();
+  GameObject* bone = world_->CreateGameObject("bone");
+  bone->transform().SetPosition({0, 0, -10});
+  bone->AddComponent<SphereCollider>()->radius = 0.2f;
+  bone->AddComponent<Rigidbody>()->SetIsKinematic(true);
+  Step();
+  bone->transform().SetPosition({0, 0, 10});
+  RaycastHit hit;
+  EXPECT_FALSE(Cast({0, 0, -20}, {0, 0, 1}, hit, 100, 0)) << "a ray that sees nothing";
+  Step();
+  EXPECT_EQ(probe->entries, 1) << "the bone's move still reached the step";
+  ASSERT_TRUE(Cast({0, 0, -20}, {0, 0, 1}, hit, 100, -1, QueryTriggerInteraction::Ignore));
+  EXPECT_EQ(hit.transform(), &bone->transform());
+  EXPECT_NEAR(hit.distance, 29.8f, 1e-3);
+}
+
+// Rays that pass a box or a ball closely, or cleanly, or go along a face: near misses are judged
+// by the same rules as hits.
+struct PassCase {
+  const char* name;
+  Vector3 origin;
+  Vector3 direction;
+  bool hits;
+  float distance;  // when it hits
+  friend void PrintTo(const PassCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class RaycastPassTest : public PhysicsRaycastTest, public testing::WithParamInterface<PassCase> {};
+
+TEST_P(RaycastPassTest, ClearOrCloseToTheShapes) {
+  Wall("box", {0, 0, 10});  // 4 x 4 x 1
+  GameObject* ball = world_->CreateGameObject("ball");
+  ball->transform().SetPosition({20, 0, 10});
+  ball->AddComponent<SphereCollider>()->radius = 1;
+  Step();
+  RaycastHit hit;
+  const PassCase& c = GetParam();
+  ASSERT_EQ(Cast(c.origin, c.direction, hit), c.hits);
+  if (c.hits) {
+    EXPECT_NEAR(hit.distance, c.distance, 1e-2);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, RaycastPassTest,
+    testing::Values(PassCase{"BoxMiddle", {0, 0, 0}, {0, 0, 1}, true, 9.5f},
+                    PassCase{"BoxJustInside", {1.99f, 1.99f, 0}, {0, 0, 1}, true, 9.5f},
+                    PassCase{"BoxJustOutside", {2.02f, 0, 0}, {0, 0, 1}, false, 0},
+                    PassCase{"BoxClearOutside", {2.5f, 0, 0}, {0, 0, 1}, false, 0},
+                    PassCase{"BoxSlanted", {-10, 0, 0}, {1, 0, 1}, true, 13.435f},
+                    PassCase{"BoxFromBelow", {0, -20, 10}, {0, 1, 0}, true, 18},
+                    PassCase{"BallMiddle", {20, 0, 0}, {0, 0, 1}, true, 9},
+                    PassCase{"BallJustInside", {20.9f, 0, 0}, {0, 0, 1}, true, 9.564f},
+                    PassCase{"BallJustOutside", {21.02f, 0, 0}, {0, 0, 1}, false, 0},
+                    PassCase{"BallClearOutside", {22, 0, 0}, {0, 0, 1}, false, 0},
+                    PassCase{"BallBehind", {20, 0, 12}, {0, 0, 1}, false, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct TriggerQueryCase {
   const char* name;
   QueryTriggerInteraction interaction;
@@ -385,6 +481,43 @@ INSTANTIATE_TEST_SUITE_P(
                      cart.transform().SetPosition({0, 40, 0});
                    },
                    1, {0, 20, 0}, 4.5f},
+        ChangeCase{"OnACartThatLostItsBodyThenMoved",
+                   [](World& world, GameObject& wall) {
+                     GameObject& cart = KinematicCart(world, {0, 0, 0});
+                     wall.transform().SetParent(&cart.transform());
+                     world.Step(1.0f / 60);
+                     world.DestroyImmediate(cart.GetComponent<Rigidbody>());
+                     world.Step(1.0f / 60);
+                     wall.transform().SetPosition({0, 20, 8});
+                   },
+                   0, {0, 20, 0}, 7.5f},
+        ChangeCase{"OnACartTurnedDynamicAndBackThenMoved",
+                   [](World& world, GameObject& wall) {
+                     GameObject& cart = KinematicCart(world, {0, 0, 0});
+                     auto* body = cart.GetComponent<Rigidbody>();
+                     body->useGravity = false;
+                     wall.transform().SetParent(&cart.transform());
+                     world.Step(1.0f / 60);
+                     body->SetIsKinematic(false);
+                     world.Step(1.0f / 60);
+                     cart.transform().SetPosition({0, 20, 0});
+                     world.Step(1.0f / 60);
+                     body->SetIsKinematic(true);
+                     world.Step(1.0f / 60);
+                     cart.transform().SetPosition({0, 40, 0});
+                   },
+                   0, {0, 40, 0}, 4.5f},
+        ChangeCase{"OnACartWhoseParentMovedTwiceBetweenSteps",
+                   [](World& world, GameObject& wall) {
+                     GameObject* rig = world.CreateGameObject("rig");
+                     GameObject& cart = KinematicCart(world, {0, 0, 0});
+                     cart.transform().SetParent(&rig->transform());
+                     wall.transform().SetParent(&cart.transform());
+                     world.Step(1.0f / 60);
+                     rig->transform().SetPosition({0, 20, 0});
+                     rig->transform().SetPosition({0, 40, 0});
+                   },
+                   0, {0, 40, 0}, 4.5f},
         ChangeCase{"ResizedWithNoStep",
                    [](World&, GameObject& wall) {
                      wall.GetComponent<BoxCollider>()->size = {4, 4, 5};

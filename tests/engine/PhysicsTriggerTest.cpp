@@ -12,6 +12,7 @@
 #include "support/EngineFixture.h"
 
 using engine::BoxCollider;
+using engine::CapsuleCollider;
 using engine::Collider;
 using engine::GameObject;
 using engine::Rigidbody;
@@ -148,6 +149,116 @@ INSTANTIATE_TEST_SUITE_P(
                  false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A bone deep inside a trigger, the centre of one inside the other (as a character's own trigger
+// around its palm), then out of it and back, in one jump and in small steps through the edge.
+enum class Shape { Box, Ball, Capsule };
+
+struct DeepCase {
+  const char* name;
+  Shape trigger;
+  Shape bone;
+  friend void PrintTo(const DeepCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class TriggerDeepTest : public PhysicsTriggerTest, public testing::WithParamInterface<DeepCase> {
+ protected:
+  static void Give(GameObject* object, Shape shape, bool trigger) {
+    Collider* collider = nullptr;
+    switch (shape) {
+      case Shape::Box:
+        collider = object->AddComponent<BoxCollider>();
+        break;
+      case Shape::Ball:
+        collider = object->AddComponent<SphereCollider>();
+        break;
+      case Shape::Capsule: {
+        auto* capsule = object->AddComponent<CapsuleCollider>();
+        capsule->radius = 0.25f;
+        capsule->height = 1.2f;
+        collider = capsule;
+        break;
+      }
+    }
+    collider->isTrigger = trigger;
+  }
+};
+
+TEST_P(TriggerDeepTest, DeepOverlapEntersOnceAndAgainAfterLeaving) {
+  GameObject* zone = world_->CreateGameObject("zone");
+  Give(zone, GetParam().trigger, true);
+  Listen(zone);
+  GameObject* bone = world_->CreateGameObject("bone");
+  bone->transform().SetPosition({0.05f, 0.02f, 0});
+  Give(bone, GetParam().bone, false);
+  bone->AddComponent<Rigidbody>()->SetIsKinematic(true);
+  Frames(1);
+  EXPECT_THAT(calls, ElementsAre("zone<-bone"));
+  for (int i = 0; i < 10; ++i) {
+    bone->transform().SetPosition({0.01f * static_cast<float>(i), 0, 0.02f});
+    bone->transform().SetEulerAngles({0, 0, 9.0f * static_cast<float>(i)});
+    Frames(1);
+  }
+  EXPECT_THAT(calls, ElementsAre("zone<-bone")) << "still inside, turning";
+
+  calls.clear();
+  bone->transform().SetPosition({5, 0, 0});
+  Frames(2);
+  bone->transform().SetPosition({0, 0, 0});
+  Frames(1);
+  EXPECT_THAT(calls, ElementsAre("zone<-bone")) << "out in one jump and back";
+
+  calls.clear();
+  for (int i = 0; i <= 30; ++i) {
+    bone->transform().SetPosition({0.1f * static_cast<float>(i), 0, 0});
+    Frames(1);
+  }
+  EXPECT_THAT(calls, IsEmpty()) << "out through the edge";
+  for (int i = 30; i >= 0; --i) {
+    bone->transform().SetPosition({0.1f * static_cast<float>(i), 0, 0});
+    Frames(1);
+  }
+  EXPECT_THAT(calls, ElementsAre("zone<-bone")) << "and back in";
+}
+
+class TriggerMeetTest : public TriggerDeepTest {};
+
+TEST_P(TriggerMeetTest, EntersOnTheStepTheShapesFirstMeet) {
+  // A unit box and a ball of radius 0.25 meet once their centres are less than 0.75 apart along
+  // x. The bone steps 0.02 at a time (well within the bounds' slack, so the pair stays in the
+  // narrow phase while the shapes are apart), in and out and in again, never within 0.01 of
+  // touching: in at 0.74, out at 0.76.
+  const DeepCase& c = GetParam();
+  GameObject* zone = world_->CreateGameObject("zone");
+  Give(zone, c.trigger, true);
+  if (auto* ball = zone->GetComponent<SphereCollider>()) ball->radius = 0.25f;
+  Listen(zone);
+  GameObject* bone = world_->CreateGameObject("bone");
+  Give(bone, c.bone, false);
+  if (auto* ball = bone->GetComponent<SphereCollider>()) ball->radius = 0.25f;
+  bone->AddComponent<Rigidbody>()->SetIsKinematic(true);
+  std::vector<int> entries;
+  auto at = [&](int hundredths) {
+    bone->transform().SetPosition({0.01f * static_cast<float>(hundredths), 0.02f, 0});
+    calls.clear();
+    Frames(1);
+    if (!calls.empty()) entries.push_back(hundredths);
+  };
+  for (int x = 100; x >= 70; x -= 2) at(x);
+  for (int x = 72; x <= 84; x += 2) at(x);
+  for (int x = 82; x >= 70; x -= 2) at(x);
+  EXPECT_THAT(entries, ElementsAre(74, 74));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, TriggerDeepTest,
+    testing::Values(DeepCase{"BallAroundBox", Shape::Ball, Shape::Box},
+                    DeepCase{"BoxAroundBall", Shape::Box, Shape::Ball},
+                    DeepCase{"BallAroundCapsule", Shape::Ball, Shape::Capsule},
+                    DeepCase{"CapsuleAroundBox", Shape::Capsule, Shape::Box},
+                    DeepCase{"BoxAroundCapsule", Shape::Box, Shape::Capsule},
+                    DeepCase{"BallAroundBall", Shape::Ball, Shape::Ball}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(PhysicsTriggerTest, ChildColliderOfABodyIsTheOneReported) {
   Listen(Make("button", {0, 0, 0}, Body::None, true));
   GameObject* hand = Make("hand", {-10, 0, 0}, Body::Kinematic, false);
@@ -270,5 +381,10 @@ TEST_F(PhysicsTriggerTest, MovingTheTriggerOntoABodyCounts) {
   Frames(1);
   EXPECT_THAT(calls, ElementsAre("zone<-crate"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Shapes, TriggerMeetTest,
+                         testing::Values(DeepCase{"BallAndBox", Shape::Ball, Shape::Box},
+                                         DeepCase{"BoxAndBall", Shape::Box, Shape::Ball}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "engine/physics/Joint.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/internal/TriggerContacts.h"
 
 namespace engine::physics_internal {
 
@@ -63,7 +64,7 @@ bool Scene::ShouldPair(const btCollisionObject* a, const btCollisionObject* b) {
 
 Scene::Scene(World& world)
     : gameWorld_(world),
-      configuration_(std::make_unique<btDefaultCollisionConfiguration>()),
+      configuration_(MakeCollisionConfiguration()),
       dispatcher_(std::make_unique<Dispatcher>(configuration_.get())),
       broadphase_(std::make_unique<btDbvtBroadphase>()),
       pairFilter_(std::make_unique<PairFilter>()),
@@ -87,12 +88,18 @@ Scene::Scene(World& world)
   // A few edits, moves out of a body and trigger entries in a frame are usual; their lists
   // start with room for them so that the first ones in play do not allocate.
   constexpr std::size_t USUAL = 16;
+  // Overlaps and moved triggers: a character's bones inside its own trigger make a dozen of
+  // them at all times.
+  constexpr std::size_t USUAL_OVERLAPS = 64;
   edited_.reserve(USUAL);
   replace_.reserve(USUAL);
+  stale_.reserve(USUAL_OVERLAPS);
+  polledBodies_.reserve(USUAL_OVERLAPS);
+  polledColliders_.reserve(USUAL_OVERLAPS);
   retiredShapes_.reserve(USUAL);
-  pairs_.reserve(USUAL);
-  previousPairs_.reserve(USUAL);
   entries_.reserve(USUAL);
+  pairs_.reserve(USUAL_OVERLAPS);
+  previousPairs_.reserve(USUAL_OVERLAPS);
 }
 
 Scene::~Scene() {
@@ -158,6 +165,7 @@ void Scene::AddCollider(Collider& collider) {
   entry->transform = &collider.transform();
   entry->index = static_cast<std::uint32_t>(colliders_.size());
   entry->transform->WatchMoves();
+  entry->watching = true;
   collider.entry_ = entry.get();
   MarkPending(*entry);
   colliders_.push_back(std::move(entry));
@@ -173,7 +181,8 @@ void Scene::RemoveCollider(Collider& collider, bool transformAlive) {
   if (entry->pending) std::erase(pending_, entry);
   if (entry->edited) std::erase(edited_, entry);
   std::erase(replace_, entry);
-  if (transformAlive) entry->transform->UnwatchMoves();
+  if (entry->stale) std::erase(stale_, entry);
+  if (transformAlive && entry->watching) entry->transform->UnwatchMoves();
   if (delivering_) {
     for (TriggerPair& pair : entries_) {
       if (pair.trigger == &collider) pair.trigger = nullptr;
@@ -207,7 +216,10 @@ void Scene::Step(float deltaTime) {
     fixedDelta_ = deltaTime;
     for (auto& body : bodies_) ApplyDamping(*body);
   }
+  // Bullet steps (and so refreshes the bounds of awake bodies) whenever the time is not zero.
+  stepping_ = !btFuzzyZero(deltaTime);
   Sync();
+  stepping_ = false;
   world_->stepSimulation(deltaTime, 0, deltaTime);
   ProjectJoints();
   WriteBack();

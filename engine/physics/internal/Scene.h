@@ -58,6 +58,12 @@ struct ColliderEntry {
   bool placed = false;
   bool pending = false;     // waits in Scene::pending_ to be placed
   bool edited = false;      // waits in Scene::edited_
+  bool stale = false;       // moved, and waits in Scene::stale_ to be placed there
+  // Placed on a kinematic body (a member or a rider): its moves are found by looking, see
+  // Scene::polledColliders_; otherwise the transform's moves are watched.
+  bool polled = false;
+  bool watching = false;
+  std::uint64_t seenVersion = 0;  // the transform's hierarchyVersion when last looked at
   bool standalone = false;  // has its own collision object (static solid or trigger)
   bool trigger = false;     // isTrigger as placed
   // Members only: VersionBelow the body when last read, and the placement in the body's frame
@@ -77,6 +83,10 @@ struct BodyEntry {
   std::vector<ColliderEntry*> riders;   // triggers on the body or below it
   Vector3 centerOfMass;                 // in the body's frame
   bool kinematic = false;
+  bool polled = false;  // kinematic: its moves are looked for (Scene::polledBodies_)
+  bool watching = false;
+  bool inSight = true;  // polled: whether the sync under way may skip it (Scene::PollMoves)
+  std::uint64_t seenVersion = 0;
   bool compoundDirty = false;
   bool moved = false;  // by the game, since the last sync
   // The placement the last step wrote to the transform, to tell that write from the game's own
@@ -93,6 +103,14 @@ struct BodyEntry {
   Vector3 movePosition;
   Quaternion moveRotation;
   int depth = 0;
+};
+
+// What a ray can hit, to judge which moves it needs placed before it is cast.
+struct QueryFilter {
+  int layerMask = -1;
+  bool hitTriggers = true;
+  bool MaySee(const ColliderEntry& entry) const;
+  bool MaySee(const BodyEntry& body) const;  // one of its colliders
 };
 
 struct JointEntry {
@@ -142,6 +160,9 @@ class Scene {
   // moved list), new colliders, edited collider fields, body settings and links. Steps and
   // queries start with it; a steady sync allocates nothing.
   void Sync();
+  // The same for a query: moves it cannot see wait for the next full sync (the step's, or a
+  // query that sees them), as the character's bones do for a ray at the keys.
+  void Sync(const QueryFilter& query);
   void Step(float deltaTime);
   bool Raycast(Vector3 origin, Vector3 direction, float maxDistance, int layerMask,
                bool hitTriggers, RaycastHit& hit);
@@ -180,8 +201,13 @@ class Scene {
   bool Reshape(ColliderEntry& entry, const ShapeSize& size);
 
   // --- following the game (SceneSync.cpp) ---
-  void TransformMoved(Transform& transform);
-  void ColliderMoved(ColliderEntry& entry);
+  void SyncFor(const QueryFilter* query);
+  void TransformMoved(Transform& transform, const QueryFilter* query);
+  void ColliderMoved(ColliderEntry& entry, const QueryFilter* query);
+  void SyncStale(const QueryFilter* query);
+  void PollMoves(const QueryFilter* query);
+  void SetPolled(ColliderEntry& entry, bool polled);
+  void SetPolled(BodyEntry& body, bool polled);
   void BodyMoved(BodyEntry& body);
   void PlacePending();
   void ApplyEdits();
@@ -230,6 +256,14 @@ class Scene {
   std::vector<ColliderEntry*> pending_;
   std::vector<ColliderEntry*> edited_;
   std::vector<ColliderEntry*> replace_;
+  std::vector<ColliderEntry*> stale_;  // standalone colliders moved out of sight of a query
+  // A character's bones are kinematic bodies under one another, all moved with it every frame:
+  // watched, each would be queued in the world's moved list (and its placement worked out) on
+  // every move of the character, once for each ray cast before the step. Bodies that are
+  // kinematic, and the colliders placed on them, are instead looked at when a sync needs them,
+  // by their transform's hierarchyVersion.
+  std::vector<BodyEntry*> polledBodies_;
+  std::vector<ColliderEntry*> polledColliders_;
   std::vector<BodyEntry*> writeOrder_;
   // Shapes given up during a sync; a compound may point at one until it is rebuilt.
   std::vector<SharedShape*> retiredShapes_;
@@ -240,6 +274,7 @@ class Scene {
   bool jointsDirty_ = false;
   bool writeOrderDirty_ = false;
   bool delivering_ = false;
+  bool stepping_ = false;  // syncing for the step about to run
 };
 
 inline ObjectTag TagOf(const btCollisionObject* object) {

@@ -73,7 +73,7 @@ void Scene::AddBody(Rigidbody& rigidbody) {
   body.kinematic = rigidbody.isKinematic_;
   ApplyKind(body);
   ApplyDamping(body);
-  body.transform->WatchMoves();
+  SetPolled(body, body.kinematic);
   SetBodyWorld(body, body.transform->position(), body.transform->rotation(), true);
   if (!body.kinematic) {
     body.body->setLinearVelocity(ToBt(rigidbody.velocity_));
@@ -112,7 +112,8 @@ void Scene::RemoveBody(Rigidbody& rigidbody, bool transformAlive) {
     Unplace(*rider);
     MarkPending(*rider);
   }
-  if (transformAlive) body->transform->UnwatchMoves();
+  if (body->polled) std::erase(polledBodies_, body);
+  if (transformAlive && body->watching) body->transform->UnwatchMoves();
   WakeTouching(body->body.get());
   world_->removeRigidBody(body->body.get());
   std::size_t index = body->index;
@@ -133,6 +134,9 @@ void Scene::SetKinematic(BodyEntry& body, bool kinematic) {
   // Out and back in, so that the pair cache judges the body's pairs afresh.
   world_->removeRigidBody(body.body.get());
   body.kinematic = kinematic;
+  SetPolled(body, kinematic);
+  for (ColliderEntry* member : body.members) SetPolled(*member, kinematic);
+  for (ColliderEntry* rider : body.riders) SetPolled(*rider, kinematic);
   ApplyKind(body);
   body.body->setLinearVelocity(btVector3(0, 0, 0));
   body.body->setAngularVelocity(btVector3(0, 0, 0));
@@ -208,6 +212,9 @@ void Scene::SetBodyWorld(BodyEntry& body, Vector3 position, Quaternion rotation,
   // so gets the velocity of the move.
   if (teleport) rb.setInterpolationWorldTransform(placement);
   rb.updateInertiaTensor();
+  // The step about to run refreshes the bounds of every awake body itself, a kinematic one's
+  // from this very placement: only queries before it need them now.
+  if (stepping_ && body.kinematic && rb.isActive()) return;
   if (rb.getBroadphaseHandle()) world_->updateSingleAabb(&rb);
 }
 

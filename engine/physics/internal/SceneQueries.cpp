@@ -60,11 +60,112 @@ class ClosestRay final : public btCollisionWorld::RayResultCallback {
   bool hitTriggers_;
 };
 
+// Bullet casts a point at every convex shape by conservative advancement: a few support-point
+// iterations each, up to 32 when the ray grazes the shape, and then it reports a hit whether or
+// not it came to the surface: on the long rays of an endless cast, a key missed by up to 0.03% of
+// the ray's length (0.055 for 190) counted as hit in the shipped levels. Which key is hit must
+// stay Bullet's answer, so the exact tests below only spare it the shapes the ray passes well
+// clear of, twice that and a little more: within the margin, Bullet judges.
+btScalar ClearanceFor(const btVector3& from, const btVector3& to) {
+  return btScalar(0.05) + btScalar(0.0006) * (to - from).length();
+}
+
+// True when the segment stays out of the box grown by `clearance` on every side.
+bool PassesClearOfBox(const btBoxShape& box, const btTransform& placement, const btVector3& from,
+                      const btVector3& to, btScalar clearance) {
+  const btVector3 half =
+      box.getHalfExtentsWithMargin() + btVector3(clearance, clearance, clearance);
+  const btMatrix3x3& basis = placement.getBasis();
+  // Into the box's frame: the transpose of a rotation is its inverse.
+  const btVector3 origin = (from - placement.getOrigin()) * basis;
+  const btVector3 delta = (to - from) * basis;
+  btScalar enter = 0;
+  btScalar leave = 1;
+  for (int i = 0; i < 3; ++i) {
+    if (delta[i] == 0) {
+      if (btFabs(origin[i]) > half[i]) return true;
+      continue;
+    }
+    btScalar a = (-half[i] - origin[i]) / delta[i];
+    btScalar b = (half[i] - origin[i]) / delta[i];
+    if (a > b) std::swap(a, b);
+    enter = std::max(enter, a);
+    leave = std::min(leave, b);
+    if (enter > leave) return true;
+  }
+  return false;
+}
+
+bool PassesClearOfSphere(const btSphereShape& sphere, const btTransform& placement,
+                         const btVector3& from, const btVector3& to, btScalar clearance) {
+  const btScalar reach = sphere.getRadius() + clearance;
+  const btVector3 offset = placement.getOrigin() - from;
+  const btVector3 delta = to - from;
+  const btScalar length2 = delta.length2();
+  btScalar along =
+      length2 > 0 ? btClamped(offset.dot(delta) / length2, btScalar(0), btScalar(1)) : 0;
+  return (offset - delta * along).length2() > reach * reach;
+}
+
+// The broadphase's walk along the ray, as btCollisionWorld::rayTest makes it, that skips the boxes
+// and spheres the ray passes clear of.
+class RayWalk final : public btBroadphaseRayCallback {
+ public:
+  RayWalk(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& result)
+      : from_(from), to_(to), clearance_(ClearanceFor(from, to)), result_(result) {
+    fromPlacement_.setIdentity();
+    fromPlacement_.setOrigin(from);
+    toPlacement_.setIdentity();
+    toPlacement_.setOrigin(to);
+    btVector3 direction = (to - from).normalized();
+    for (int i = 0; i < 3; ++i) {
+      m_rayDirectionInverse[i] = direction[i] == 0 ? BT_LARGE_FLOAT : 1 / direction[i];
+      m_signs[i] = m_rayDirectionInverse[i] < 0;
+    }
+    m_lambda_max = direction.dot(to - from);
+  }
+
+  bool process(const btBroadphaseProxy* proxy) override {
+    if (result_.m_closestHitFraction == 0) return false;
+    auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    if (!result_.needsCollision(object->getBroadphaseHandle())) return true;
+    const btCollisionShape* shape = object->getCollisionShape();
+    const btTransform& placement = object->getWorldTransform();
+    switch (shape->getShapeType()) {
+      case BOX_SHAPE_PROXYTYPE:
+        if (PassesClearOfBox(*static_cast<const btBoxShape*>(shape), placement, from_, to_,
+                             clearance_)) {
+          return true;
+        }
+        break;
+      case SPHERE_SHAPE_PROXYTYPE:
+        if (PassesClearOfSphere(*static_cast<const btSphereShape*>(shape), placement, from_, to_,
+                                clearance_)) {
+          return true;
+        }
+        break;
+      default:
+        break;
+    }
+    btCollisionWorld::rayTestSingle(fromPlacement_, toPlacement_, object, shape, placement,
+                                    result_);
+    return true;
+  }
+
+ private:
+  btVector3 from_;
+  btVector3 to_;
+  btScalar clearance_;
+  btTransform fromPlacement_;
+  btTransform toPlacement_;
+  btCollisionWorld::RayResultCallback& result_;
+};
+
 }  // namespace
 
 bool Scene::Raycast(Vector3 origin, Vector3 direction, float maxDistance, int layerMask,
                     bool hitTriggers, RaycastHit& hit) {
-  Sync();
+  Sync(QueryFilter{layerMask, hitTriggers});
   Vector3 unit = Normalized(direction);
   if (unit == Vector3::zero() || !(maxDistance > 0)) return false;
   // Bullet measures hits as a fraction of the ray; a ray no longer than the scene keeps that
@@ -79,7 +180,10 @@ bool Scene::Raycast(Vector3 origin, Vector3 direction, float maxDistance, int la
   }
   float length = std::min(maxDistance, reach + 1);
   ClosestRay callback(layerMask, hitTriggers);
-  world_->rayTest(ToBt(origin), ToBt(origin + unit * length), callback);
+  btVector3 from = ToBt(origin);
+  btVector3 to = ToBt(origin + unit * length);
+  RayWalk walk(from, to, callback);
+  broadphase_->rayTest(from, to, walk);
   if (!callback.hit) return false;
   hit.distance = callback.m_closestHitFraction * length;
   hit.point = origin + unit * hit.distance;

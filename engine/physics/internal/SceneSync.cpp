@@ -50,12 +50,44 @@ btTransform ObjectPlacement(const ColliderEntry& entry, Vector3 lossyScale) {
 
 }  // namespace
 
+bool QueryFilter::MaySee(const ColliderEntry& entry) const {
+  if (entry.trigger && !hitTriggers) return false;
+  int layer = entry.collider->gameObject().layer;
+  return layer >= 0 && layer < 32 && ((static_cast<unsigned>(layerMask) >> layer) & 1u);
+}
+
+bool QueryFilter::MaySee(const BodyEntry& body) const {
+  for (const ColliderEntry* member : body.members) {
+    if (MaySee(*member)) return true;
+  }
+  return false;
+}
+
 void Scene::Sync() {
+  SyncFor(nullptr);
+}
+
+void Scene::Sync(const QueryFilter& query) {
+  SyncFor(&query);
+}
+
+void Scene::SyncFor(const QueryFilter* query) {
   // Moves first: whatever is placed afterwards reads its transform as it is now already.
-  gameWorld_.DrainMovedTransforms([this](Transform& transform) { TransformMoved(transform); });
+  gameWorld_.DrainMovedTransforms(
+      [this, query](Transform& transform) { TransformMoved(transform, query); });
+  PollMoves(query);
+  SyncStale(query);
   PlacePending();
   ApplyEdits();
-  for (auto& body : bodies_) SyncBody(*body);
+  for (auto& body : bodies_) {
+    // A kinematic body out of the query's sight keeps its moved flag for a later sync; one that
+    // is about to change (its kind or its shape) is brought up to date at once.
+    if (query && body->polled && !body->inSight && body->rigidbody->isKinematic_ &&
+        !body->compoundDirty) {
+      continue;
+    }
+    SyncBody(*body);
+  }
   // Replacing changes the lists walked above, so it waits until after them.
   for (ColliderEntry* entry : replace_) Replace(*entry);
   replace_.clear();
@@ -72,14 +104,19 @@ void Scene::Sync() {
 
 // --- moves ---
 
-void Scene::TransformMoved(Transform& transform) {
+void Scene::TransformMoved(Transform& transform, const QueryFilter* query) {
   for (const auto& component : transform.gameObject().components()) {
     switch (component->followerTag()) {
       case Collider::FOLLOWER_TAG:
-        if (auto* entry = static_cast<Collider&>(*component).entry_) ColliderMoved(*entry);
+        // Polled ones are looked at in PollMoves, once, whoever else watches the transform.
+        if (auto* entry = static_cast<Collider&>(*component).entry_; entry && !entry->polled) {
+          ColliderMoved(*entry, query);
+        }
         break;
       case Rigidbody::FOLLOWER_TAG:
-        if (auto* entry = static_cast<Rigidbody&>(*component).entry_) BodyMoved(*entry);
+        if (auto* entry = static_cast<Rigidbody&>(*component).entry_; entry && !entry->polled) {
+          BodyMoved(*entry);
+        }
         break;
       default:
         break;
@@ -87,7 +124,7 @@ void Scene::TransformMoved(Transform& transform) {
   }
 }
 
-void Scene::ColliderMoved(ColliderEntry& entry) {
+void Scene::ColliderMoved(ColliderEntry& entry, const QueryFilter* query) {
   // A pending collider is placed afresh later in this sync.
   if (!entry.placed || entry.pending) return;
   std::uintptr_t chain = ChainOf(entry.transform);
@@ -98,10 +135,76 @@ void Scene::ColliderMoved(ColliderEntry& entry) {
       return;
     }
   }
-  if (entry.standalone) {
-    SyncStandalone(entry);
-  } else {
+  if (!entry.standalone) {
     SyncMember(entry, false);
+  } else if (query && !query->MaySee(entry)) {
+    if (!entry.stale) {
+      entry.stale = true;
+      stale_.push_back(&entry);
+    }
+  } else {
+    SyncStandalone(entry);
+  }
+}
+
+void Scene::PollMoves(const QueryFilter* query) {
+  // Out of a query's sight they wait: the version they were last seen at still tells the move.
+  for (BodyEntry* body : polledBodies_) {
+    body->inSight = !query || query->MaySee(*body);
+    if (!body->inSight) continue;
+    std::uint64_t version = body->transform->hierarchyVersion();
+    if (version == body->seenVersion) continue;
+    body->seenVersion = version;
+    BodyMoved(*body);
+  }
+  // ColliderMoved only queues replacements (Replace runs after the bodies), so the list holds.
+  for (ColliderEntry* entry : polledColliders_) {
+    bool seen = !query || (entry->standalone ? query->MaySee(*entry) : entry->owner->inSight);
+    if (!seen) continue;
+    std::uint64_t version = entry->transform->hierarchyVersion();
+    if (version == entry->seenVersion) continue;
+    entry->seenVersion = version;
+    ColliderMoved(*entry, query);
+  }
+}
+
+// Either looked at (on the list, not watched) or watched; an entry taken off the list without
+// being watched again (Unplace) is neither until it is placed.
+template <class Entry>
+void SetPolledIn(std::vector<Entry*>& list, Entry& entry, bool polled) {
+  if (entry.polled == polled && entry.watching != polled) return;
+  if (polled) {
+    if (!entry.polled) list.push_back(&entry);
+    entry.seenVersion = entry.transform->hierarchyVersion();
+    if (entry.watching) entry.transform->UnwatchMoves();
+  } else {
+    if (entry.polled) std::erase(list, &entry);
+    if (!entry.watching) entry.transform->WatchMoves();
+  }
+  entry.polled = polled;
+  entry.watching = !polled;
+}
+
+void Scene::SetPolled(ColliderEntry& entry, bool polled) {
+  SetPolledIn(polledColliders_, entry, polled);
+}
+
+void Scene::SetPolled(BodyEntry& body, bool polled) {
+  SetPolledIn(polledBodies_, body, polled);
+}
+
+void Scene::SyncStale(const QueryFilter* query) {
+  for (std::size_t i = 0; i < stale_.size();) {
+    ColliderEntry& entry = *stale_[i];
+    if (query && !query->MaySee(entry)) {
+      ++i;
+      continue;
+    }
+    entry.stale = false;
+    stale_[i] = stale_.back();
+    stale_.pop_back();
+    // Placed afresh or moved into a body since it waited: nothing left to follow.
+    if (entry.placed && entry.standalone && !entry.pending) SyncStandalone(entry);
   }
 }
 
@@ -277,17 +380,25 @@ void Scene::Place(ColliderEntry& entry) {
     object.forceActivationState(ISLAND_SLEEPING);
     AddStandaloneObject(object);
     if (entry.owner) entry.owner->riders.push_back(&entry);
+    SetPolled(entry, entry.owner && entry.owner->kinematic);
   } else {
     entry.version = VersionBelow(entry.transform, entry.owner->transform);
     ComputeMemberPlacement(entry, lossyScale);
     entry.owner->members.push_back(&entry);
     entry.owner->compoundDirty = true;
+    SetPolled(entry, entry.owner->kinematic);
   }
   entry.placed = true;
 }
 
 void Scene::Unplace(ColliderEntry& entry) {
   if (!entry.placed) return;
+  // Off the polled list, but not watched again here: the transform may be going with its object.
+  // Placing it again decides (and its transform is read then, so no move is missed meanwhile).
+  if (entry.polled) {
+    std::erase(polledColliders_, &entry);
+    entry.polled = false;
+  }
   if (entry.standalone) {
     if (!entry.trigger) WakeTouching(entry.object.get());
     RemoveStandaloneObject(*entry.object);

@@ -33,11 +33,11 @@ void Scene::CollectTriggerEntries() {
       Collider* ca = ea->collider;
       Collider* cb = eb->collider;
       bool aIsTrigger = ea->trigger && (!eb->trigger || ca->GetInstanceID() < cb->GetInstanceID());
-      if (aIsTrigger) {
-        pairs_.push_back({ca->GetInstanceID(), cb->GetInstanceID(), ca, cb});
-      } else {
-        pairs_.push_back({cb->GetInstanceID(), ca->GetInstanceID(), cb, ca});
-      }
+      if (!aIsTrigger) std::swap(ca, cb);
+      // A manifold holds up to four points, most often all for the same two colliders: one
+      // entry for them keeps the list as long as the overlaps, within what was reserved.
+      if (!pairs_.empty() && pairs_.back().trigger == ca && pairs_.back().other == cb) continue;
+      pairs_.push_back({ca->GetInstanceID(), cb->GetInstanceID(), ca, cb});
     }
   }
   auto less = [](const TriggerPair& x, const TriggerPair& y) {

@@ -34,8 +34,17 @@ class Transform final : public Component {
   }
   void SetLocalEulerAngles(Vector3 euler) { SetLocalRotation(Quaternion::Euler(euler)); }
 
-  Vector3 position() const { return Placement().position; }
-  Quaternion rotation() const { return Placement().rotation; }
+  // While the cached placement is stale, position and rotation are worked out alone, in the same
+  // arithmetic Refresh uses: an object moved every frame whose matrix nobody reads (a flying
+  // note) then never builds it.
+  Vector3 position() const {
+    if (!worldStale_) return world_.position;
+    return parent_ ? parent_->Placement().matrix.MultiplyPoint3x4(localPosition_) : localPosition_;
+  }
+  Quaternion rotation() const {
+    if (!worldStale_) return world_.rotation;
+    return parent_ ? parent_->Placement().rotation * localRotation_ : localRotation_;
+  }
   Vector3 eulerAngles() const { return rotation().EulerAngles(); }
   Vector3 lossyScale() const;
   void SetPosition(Vector3 position);

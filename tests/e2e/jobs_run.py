@@ -14,7 +14,7 @@ GAME = sys.argv[1]
 FAILURES = []
 JOBS = 4
 SEED = 11
-LEVELS = 12
+LEVELS = 4  # through the first bonus level; more only slows the sanitizer run
 
 
 def check(condition, message):

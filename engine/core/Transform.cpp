@@ -11,16 +11,9 @@ namespace engine {
 
 void Transform::Refresh() const {
   Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
-  if (parent_) {
-    const WorldPlacement& above = parent_->Placement();
-    world_.matrix = above.matrix * local;
-    world_.position = above.matrix.MultiplyPoint3x4(localPosition_);
-    world_.rotation = above.rotation * localRotation_;
-  } else {
-    world_.matrix = local;
-    world_.position = localPosition_;
-    world_.rotation = localRotation_;
-  }
+  world_.matrix = parent_ ? parent_->Placement().matrix * local : local;
+  world_.position = PositionFromParent();
+  world_.rotation = RotationFromParent();
   worldStale_ = false;
 }
 

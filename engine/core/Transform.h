@@ -37,14 +37,8 @@ class Transform final : public Component {
   // While the cached placement is stale, position and rotation are worked out alone, in the same
   // arithmetic Refresh uses: an object moved every frame whose matrix nobody reads (a flying
   // note) then never builds it.
-  Vector3 position() const {
-    if (!worldStale_) return world_.position;
-    return parent_ ? parent_->Placement().matrix.MultiplyPoint3x4(localPosition_) : localPosition_;
-  }
-  Quaternion rotation() const {
-    if (!worldStale_) return world_.rotation;
-    return parent_ ? parent_->Placement().rotation * localRotation_ : localRotation_;
-  }
+  Vector3 position() const { return worldStale_ ? PositionFromParent() : world_.position; }
+  Quaternion rotation() const { return worldStale_ ? RotationFromParent() : world_.rotation; }
   Vector3 eulerAngles() const { return rotation().EulerAngles(); }
   Vector3 lossyScale() const;
   void SetPosition(Vector3 position);
@@ -116,6 +110,12 @@ class Transform final : public Component {
     return world_;
   }
   void Refresh() const;
+  Vector3 PositionFromParent() const {
+    return parent_ ? parent_->Placement().matrix.MultiplyPoint3x4(localPosition_) : localPosition_;
+  }
+  Quaternion RotationFromParent() const {
+    return parent_ ? parent_->Placement().rotation * localRotation_ : localRotation_;
+  }
   void Changed() {
     ++version_;
     MarkWorldStale();

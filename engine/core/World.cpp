@@ -63,16 +63,8 @@ void World::RegisterComponent(Component& component) {
   if (!component.isBehaviour_) return;
   auto& behaviour = static_cast<Behaviour&>(component);
   behaviour.serial_ = nextSerial_++;
-  // Copies of one template come in runs of the same types.
-  static thread_local const std::type_info* lastType = nullptr;
-  static thread_local std::uint8_t lastCallbacks = Behaviour::ALL_CALLBACKS;
-  const std::type_info& type = typeid(behaviour);
-  if (lastType != &type) {
-    const TypeRegistry::Entry* entry = TypeRegistry::Global().FindByType(type);
-    lastCallbacks = entry ? entry->callbacks : Behaviour::ALL_CALLBACKS;
-    lastType = &type;
-  }
-  behaviour.callbacks_ = lastCallbacks;
+  const TypeRegistry::Entry* entry = TypeRegistry::Global().FindByType(typeid(behaviour));
+  behaviour.callbacks_ = entry ? entry->callbacks : Behaviour::ALL_CALLBACKS;
 }
 
 void World::Relist(Behaviour& b) {

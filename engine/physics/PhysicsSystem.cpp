@@ -1,31 +1,15 @@
 #include "engine/physics/PhysicsSystem.h"
 
-#include <vector>
-
 #include "engine/core/World.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/internal/Scene.h"
 
 namespace engine {
 
-namespace {
-
-// Every live system with its world: one or two at a time (a test may hold a few worlds).
-std::vector<PhysicsSystem*>& Systems() {
-  static std::vector<PhysicsSystem*> systems;
-  return systems;
-}
-
-}  // namespace
-
 PhysicsSystem::PhysicsSystem(World& world)
-    : scene_(std::make_unique<physics_internal::Scene>(world)), world_(&world) {
-  Systems().push_back(this);
-}
+    : scene_(std::make_unique<physics_internal::Scene>(world)) {}
 
-PhysicsSystem::~PhysicsSystem() {
-  std::erase(Systems(), this);
-}
+PhysicsSystem::~PhysicsSystem() = default;
 
 PhysicsSystem& PhysicsSystem::Of(World& world) {
   if (auto* existing = In(world)) return *existing;
@@ -33,10 +17,7 @@ PhysicsSystem& PhysicsSystem::Of(World& world) {
 }
 
 PhysicsSystem* PhysicsSystem::In(const World& world) {
-  for (PhysicsSystem* system : Systems()) {
-    if (system->world_ == &world) return system;
-  }
-  return nullptr;
+  return world.GetSystem<PhysicsSystem>();
 }
 
 void PhysicsSystem::FixedStep(World& world) {

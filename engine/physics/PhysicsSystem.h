@@ -27,8 +27,7 @@ class PhysicsSystem final : public WorldSystem {
 
   // The world's physics, added to it on first use.
   static PhysicsSystem& Of(World& world);
-  // The world's physics, or null before its first use. Queries ask on every call, so this keeps
-  // a short list of its own rather than casting its way through the world's systems.
+  // The world's physics, or null before its first use.
   static PhysicsSystem* In(const World& world);
 
   SystemOrder order() const override { return SystemOrder::Physics; }
@@ -49,7 +48,6 @@ class PhysicsSystem final : public WorldSystem {
 
  private:
   std::unique_ptr<physics_internal::Scene> scene_;
-  const World* world_;
 };
 
 }  // namespace engine

@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "engine/core/Component.h"
-#include "engine/core/Ref.h"
 
 namespace engine {
 
@@ -19,9 +18,6 @@ constexpr auto EnumNames(CanvasRenderMode) {
 // canvas is a root: UiLayoutSystem keeps it at the centre of the screen, scaled by its
 // CanvasScaler, so every UI object's transform().position() is its point on the screen in
 // pixels. A canvas without a RectTransform gets one when it wakes.
-class CanvasScaler;
-class RectTransform;
-
 class Canvas : public Behaviour {
  public:
   CanvasRenderMode renderMode = CanvasRenderMode::ScreenSpaceOverlay;
@@ -37,14 +33,6 @@ class Canvas : public Behaviour {
  private:
   friend class UiLayoutSystem;
   bool layoutRoot_ = false;  // placed and sized by the layout system at its last look
-  // What the root pass looked up, kept while the hierarchy above the canvas, the set of
-  // canvases and the object's components stay as they were.
-  struct RootLookup {
-    std::uint64_t key = 0;
-    Ref<RectTransform> rect;
-    Ref<CanvasScaler> scaler;
-    bool nested = false;
-  } lookup_;
 };
 
 }  // namespace engine

@@ -50,7 +50,7 @@ namespace {
 UiControl* ControlOn(const GameObject& object) {
   for (const auto& c : object.components()) {
     if (c->destroyPending()) continue;
-    if (auto* control = dynamic_cast<UiControl*>(c.get()); control && control->enabled()) {
+    if (auto* control = ComponentCast<UiControl>(c.get()); control && control->enabled()) {
       return control;
     }
   }

@@ -60,13 +60,11 @@ void UiLayoutSystem::Queue(RectTransform& rect) {
 void UiLayoutSystem::Register(Canvas& canvas) {
   if (std::find(canvases_.begin(), canvases_.end(), &canvas) == canvases_.end()) {
     canvases_.push_back(&canvas);
-    ++canvasRegistrations_;
   }
 }
 
 void UiLayoutSystem::Unregister(Canvas& canvas) {
   EraseOne(canvases_, &canvas);
-  ++canvasRegistrations_;
 }
 
 void UiLayoutSystem::UpdateCanvasRoots(World& world) {
@@ -76,18 +74,9 @@ void UiLayoutSystem::UpdateCanvasRoots(World& world) {
     // A world-space canvas (the many labels in a level) that was never a root has nothing to
     // place and nothing to give back.
     if (!overlay && !canvas->layoutRoot_) continue;
-    Canvas::RootLookup& lookup = canvas->lookup_;
-    const std::uint64_t key = canvas->transform().hierarchyVersion() * 31 + canvasRegistrations_ * 7 +
-                              canvas->gameObject().components().size();
-    if (key != lookup.key) {
-      lookup.key = key;
-      lookup.rect = canvas->GetComponent<RectTransform>();
-      lookup.scaler = canvas->GetComponent<CanvasScaler>();
-      lookup.nested = canvas->isNested();
-    }
-    RectTransform* rect = lookup.rect.get();
-    if (!rect || rect->destroyPending()) continue;
-    const bool root = overlay && !lookup.nested;
+    auto* rect = canvas->GetComponent<RectTransform>();
+    if (!rect) continue;
+    const bool root = overlay && !canvas->isNested();
     canvas->layoutRoot_ = root;
     if (rect->drivenByCanvas_ != root) {
       rect->drivenByCanvas_ = root;
@@ -96,9 +85,7 @@ void UiLayoutSystem::UpdateCanvasRoots(World& world) {
     if (!root) continue;
 
     float factor = 1;
-    if (CanvasScaler* scaler = lookup.scaler.get(); scaler && !scaler->destroyPending()) {
-      factor = scaler->scaleFactor(screen);
-    }
+    if (auto* scaler = canvas->GetComponent<CanvasScaler>()) factor = scaler->scaleFactor(screen);
     if (!(factor > 0)) factor = 1;
     const Vector2 pixels{static_cast<float>(screen.width), static_cast<float>(screen.height)};
     const Vector2 canvasSize = pixels / factor;

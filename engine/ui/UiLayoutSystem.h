@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -42,7 +41,6 @@ class UiLayoutSystem : public WorldSystem {
   std::vector<Canvas*> canvases_;
   std::vector<std::pair<int, RectTransform*>> pending_;
   std::size_t rects_ = 0;
-  std::uint64_t canvasRegistrations_ = 0;  // changes whenever a canvas comes or goes
 };
 
 }  // namespace engine

@@ -1,44 +1,23 @@
 #include "game/level/Star.h"
 
-#include <string>
-
 #include "engine/anim/Animator.h"
 #include "engine/core/FieldVisitor.h"
 #include "engine/core/World.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/physics/Collider.h"
 #include "engine/platform/Log.h"
+#include "engine/text/StringBuilder.h"
 #include "game/level/LevelLogic.h"
 #include "game/level/ParticlesPoolSystem.h"
 #include "game/level/Player.h"
 
 namespace game {
 
-namespace {
-
-// Every bone of the hand enters on its own: the line is built in one buffer, one per thread as
-// a game has its thread. A star's Awake makes it, with room to spare, so that the first pickup
-// allocates nothing.
-std::string& TouchLine() {
-  thread_local std::string line = [] {
-    std::string made;
-    made.reserve(128);
-    return made;
-  }();
-  return line;
-}
-
-}  // namespace
-
-void Star::Awake() { TouchLine(); }
-
 void Star::OnTriggerEnter(engine::Collider& other) {
-  std::string& touchLine = TouchLine();
-  touchLine.assign("star ")
-      .append(gameObject().name())
-      .append(" touched by ")
-      .append(other.gameObject().name());
-  engine::Log::Info(touchLine);
+  // Every bone of the hand enters on its own.
+  engine::StringBuilder& line = engine::StringBuilder::Shared();
+  line.Clear().Append("star ").Append(gameObject().name()).Append(" touched by ");
+  engine::Log::Info(line.Append(other.gameObject().name()).View());
   Player* player = other.GetComponent<Player>();
   if (!player || actived || !player->tapIsDown) return;
   if (engine::GameObject* burst = particlesStars.get()) {

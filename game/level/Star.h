@@ -21,7 +21,6 @@ class Star : public engine::Behaviour {
   // "StarDestroy" animation calls it.
   void DestroyEvent();
 
-  void Awake() override;
   void OnTriggerEnter(engine::Collider& other) override;
   void OnAnimationEvent(std::string_view function) override;
   void VisitFields(engine::FieldVisitor& v) override;

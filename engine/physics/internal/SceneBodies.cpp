@@ -51,7 +51,7 @@ float VolumeOf(Collider::ShapeType type, const ShapeSize& size) {
 template <class F>
 void ForEachColliderAtOrBelow(const Transform& top, const F& visit) {
   for (const auto& component : top.gameObject().components()) {
-    if (auto* collider = dynamic_cast<Collider*>(component.get())) visit(*collider);
+    if (auto* collider = ComponentCast<Collider>(component.get())) visit(*collider);
   }
   for (const Transform* child : top.children()) ForEachColliderAtOrBelow(*child, visit);
 }

@@ -334,7 +334,7 @@ void Scene::PlacePending() {
 
 Rigidbody* Scene::RegisteredBodyOn(const GameObject& object) {
   for (const auto& component : object.components()) {
-    if (auto* body = dynamic_cast<Rigidbody*>(component.get()); body && body->entry_) return body;
+    if (auto* body = ComponentCast<Rigidbody>(component.get()); body && body->entry_) return body;
   }
   return nullptr;
 }

@@ -49,17 +49,10 @@ void AutoplayLevels(benchmark::State& state) {
     for (int run = 0; run < RUNS; ++run) {
       bench::TempDataFolder data;
       auto start = std::chrono::steady_clock::now();
-      game::GameApp app(bench::BenchOptions(data.path()));
-      app.world().input.AddSource(std::make_shared<game::AutoplayBot>());
-      app.Boot();
-      game::PlaySession session(app.world());
-      for (long frame = 0; frame < FRAME_LIMIT && session.levelEnds() < LEVELS; ++frame) {
-        app.Step();
-        session.AfterFrame();
-      }
+      int ended = PlayLevels(data.path(), *bench::BenchOptions({}).seed);
       double seconds =
           std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-      rates.push_back(session.levelEnds() / seconds);
+      rates.push_back(ended / seconds);
     }
   }
   std::sort(rates.begin(), rates.end());

@@ -10,7 +10,10 @@
 #include "engine/input/ScriptedInput.h"
 #include "engine/platform/Log.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Dropdown.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/TextLabel.h"
 #include "support/EngineFixture.h"
@@ -193,6 +196,126 @@ TEST_F(UiTextEntryTest, ATapOnAnObjectThatIsNotShownIsSkippedWithAWarning) {
   EXPECT_TRUE(log.Contains("tap on \"Form(Clone)/Ok\" skipped"));
   EXPECT_TRUE(log.Contains("tap on \"Form(Clone)/Nothing\" skipped"));
   EXPECT_TRUE(script_->Finished());
+}
+
+// A dropdown with a pop-up list over a button, on an unscaled overlay canvas.
+constexpr const char* CHOOSER = R"({"type": "Prefab", "root": {"name": "Chooser", "components": [
+    {"type": "Canvas", "renderMode": "ScreenSpaceOverlay"}, {"type": "RectTransform"}],
+  "children": [
+  {"name": "Quality", "components": [
+     {"type": "RectTransform", "anchoredPosition": [0, 300], "sizeDelta": [400, 80]},
+     {"type": "Image"},
+     {"type": "Dropdown", "captionText": {"ref": "Quality/Label"},
+      "template": {"ref": "Quality/Template"}, "itemTemplate": {"ref": "Quality/Template/Item"},
+      "itemText": {"ref": "Quality/Template/Item/Text"},
+      "itemImage": {"ref": "Quality/Template/Item/Icon"},
+      "options": [{"text": "Low"}, {"text": "Medium"}, {"text": "High"}]}],
+   "children": [
+     {"name": "Label", "components": [{"type": "RectTransform"}, {"type": "TextLabel"}]},
+     {"name": "Template", "active": false, "components": [
+        {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 0], "pivot": [0.5, 1],
+         "sizeDelta": [0, 100]},
+        {"type": "Image"}],
+      "children": [{"name": "Item", "active": false, "components": [
+        {"type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [1, 1], "pivot": [0.5, 1],
+         "anchoredPosition": [0, -10], "sizeDelta": [0, 80]}],
+        "children": [{"name": "Text", "components": [{"type": "RectTransform"}, {"type": "TextLabel"}]},
+                     {"name": "Icon", "components": [{"type": "RectTransform"}, {"type": "Image"}]}]}]}]},
+  {"name": "Below", "components": [
+     {"type": "RectTransform", "anchoredPosition": [0, 140], "sizeDelta": [400, 80]},
+     {"type": "Image"}, {"type": "Button"}]}
+]}})";
+
+class UiDropdownListTest : public testsupport::EngineFixture {
+ protected:
+  UiDropdownListTest() {
+    auto* prefab = static_cast<engine::Prefab*>(AddAsset("prefabs/chooser.prefab.json", CHOOSER));
+    EXPECT_TRUE(assets_.errors().empty()) << assets_.errors().front().ToString();
+    root_ = world_->Instantiate(*prefab->root());
+    script_ = std::make_shared<ScriptedInput>();
+    world_->input.AddSource(script_);
+    Step();
+    dropdown().valueChanged.AddListener([](int value) { Note("value " + std::to_string(value)); });
+    At("Below").GetComponent<engine::Button>()->clicked.AddListener([] { Note("below clicked"); });
+  }
+  static void Note(std::string what) { testsupport::Probe::Journal().push_back(std::move(what)); }
+  engine::GameObject& At(const char* path) { return root_->transform().Find(path)->gameObject(); }
+  engine::Dropdown& dropdown() { return *At("Quality").GetComponent<engine::Dropdown>(); }
+  void Tap(const std::string& path) {
+    script_->Tap(world_->time.unscaledTime, path);
+    Step(2);
+  }
+  void TapAt(engine::Vector2 at) {
+    script_->Down(world_->time.unscaledTime, at.x, at.y).Up(world_->time.unscaledTime);
+    Step(1);
+  }
+
+  engine::GameObject* root_ = nullptr;
+  std::shared_ptr<ScriptedInput> script_;
+};
+
+TEST_F(UiDropdownListTest, AClickOpensTheListAndChoosingAnItemClosesIt) {
+  EXPECT_EQ(At("Quality/Label").GetComponent<engine::TextLabel>()->text, "Low");
+  Tap("Chooser(Clone)/Quality");
+  ASSERT_TRUE(dropdown().IsExpanded());
+  ASSERT_EQ(dropdown().items().size(), 3u);
+  EXPECT_FALSE(At("Quality/Template").activeSelf()) << "the template stays as it was";
+  std::vector<std::string> texts;
+  std::vector<float> heights;
+  for (const auto& item : dropdown().items()) {
+    texts.push_back(item->transform().Find("Text")->gameObject().GetComponent<engine::TextLabel>()->text);
+    heights.push_back(engine::EventSystem::ScreenPointOf(*item)->y);
+  }
+  EXPECT_THAT(texts, ElementsAre("Low", "Medium", "High"));
+  // Under the dropdown (centre 960 + 300, 80 high), 10 down and an item height apart.
+  EXPECT_THAT(heights, ElementsAre(1220 - 10 - 40, 1220 - 90 - 40, 1220 - 170 - 40));
+  EXPECT_FLOAT_EQ(dropdown().list()->GetComponent<engine::RectTransform>()->size().y, 260)
+      << "the frame grew by two items";
+
+  // The third item lies over the button below: the list takes the press.
+  Tap("Chooser(Clone)/Quality/Dropdown List/Item 2: High");
+  EXPECT_FALSE(dropdown().IsExpanded());
+  EXPECT_EQ(dropdown().value(), 2);
+  EXPECT_EQ(At("Quality/Label").GetComponent<engine::TextLabel>()->text, "High");
+  EXPECT_THAT(journal(), ElementsAre("value 2"));
+  Step();
+  EXPECT_EQ(root_->transform().Find("Quality/Dropdown List"), nullptr) << "the list is gone";
+}
+
+TEST_F(UiDropdownListTest, AClickOutsideClosesTheListAndReachesNothingElse) {
+  Tap("Chooser(Clone)/Quality");
+  ASSERT_TRUE(dropdown().IsExpanded());
+  TapAt({540, 400});  // far from the list, over nothing
+  EXPECT_FALSE(dropdown().IsExpanded());
+  Tap("Chooser(Clone)/Quality");
+  ASSERT_TRUE(dropdown().IsExpanded());
+  TapAt({900, 1100});  // beside the list, over the button's row but not on it
+  EXPECT_FALSE(dropdown().IsExpanded());
+  EXPECT_THAT(journal(), testing::IsEmpty()) << "nothing chosen, the button untouched";
+  Step();
+  Tap("Chooser(Clone)/Below");
+  EXPECT_THAT(journal(), ElementsAre("below clicked")) << "the blocker went with the list";
+}
+
+TEST_F(UiDropdownListTest, OptionsAreClearedAndAddedAndAListClosesWhenItsDropdownGoes) {
+  dropdown().SetValue(2, false);
+  dropdown().ClearOptions();
+  EXPECT_EQ(dropdown().value(), 0);
+  EXPECT_EQ(At("Quality/Label").GetComponent<engine::TextLabel>()->text, "");
+  engine::Texture swatch;
+  dropdown().AddOptions(std::vector<std::string>{"", "A"});
+  dropdown().AddOptions({{"", engine::Ref<engine::Texture>(&swatch)}});
+  ASSERT_EQ(dropdown().options.size(), 3u);
+  Tap("Chooser(Clone)/Quality");
+  ASSERT_EQ(dropdown().items().size(), 3u);
+  EXPECT_EQ(dropdown().items()[2]->transform().Find("Icon")->gameObject().GetComponent<engine::Image>()->sprite.get(),
+            &swatch);
+  At("Quality").SetActive(false);
+  EXPECT_FALSE(dropdown().IsExpanded());
+  Step();
+  At("Quality").SetActive(true);
+  Tap("Chooser(Clone)/Below");
+  EXPECT_THAT(journal(), ElementsAre("below clicked"));
 }
 
 }  // namespace

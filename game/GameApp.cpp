@@ -7,6 +7,7 @@
 #include "engine/platform/Storage.h"
 #include "engine/services/Analytics.h"
 #include "game/GameTypes.h"
+#include "game/debug/ScreenshoterInput.h"
 
 namespace game {
 
@@ -37,7 +38,16 @@ bool GameApp::Boot() {
     return false;
   }
   world_->SetBuildScenes(build_->scenes);
-  return world_->LoadSceneNow(0);
+  if (!world_->LoadSceneNow(0)) return false;
+  // Key C asks for a screenshot. Captures come with the renderer; until then the key says why
+  // there is none rather than doing nothing.
+  ScreenshoterInput* keys = ScreenshoterInput::Instance.get();
+  if (keys && keys->keyDownEvent) {
+    keys->keyDownEvent->AddListener([] {
+      engine::Log::Warning("screenshot (key C): this build has no renderer, so there is nothing to capture");
+    });
+  }
+  return true;
 }
 
 void GameApp::Step() { world_->Step(options_.frameTime); }

@@ -33,7 +33,13 @@
 #include "game/ui/UIManager.h"
 #include "game/ui/UI_CreativesHand.h"
 #include "game/ui/UI_CurrencyAmount.h"
-#include "game/ui/UI_DebugMenu.h"
+#include "game/debug/DebugPanelSwitch.h"
+#include "game/debug/ScreenshoterInput.h"
+#include "game/debug/UI_DebugDropdown.h"
+#include "game/debug/UI_DebugFPS.h"
+#include "game/debug/UI_DebugInputField.h"
+#include "game/debug/UI_DebugMenu.h"
+#include "game/debug/UI_DebugToggle.h"
 #include "game/ui/UI_FinishParticles.h"
 #include "game/ui/UI_FinishScreen.h"
 #include "game/ui/UI_GameplayScreen.h"
@@ -81,15 +87,28 @@ void RegisterOnce() {
   registry.Register<UI_FinishParticles>("UI_FinishParticles");
   registry.Register<UI_ScenesTransition>("UI_ScenesTransition");
   registry.Register<UI_CreativesHand>("UI_CreativesHand");
-  registry.Register<UI_DebugMenu>("UI_DebugMenu");
   registry.Register<UI_CurrencyAmount>("UI_CurrencyAmount");
   registry.Register<SetScore>("SetScore");
   registry.Register<CreativesHandInput>("CreativesHandInput");
+  // The debug tools.
+  registry.Register<UI_DebugMenu>("UI_DebugMenu");
+  registry.Register<UI_DebugDropdown>("UI_DebugDropdown");
+  registry.Register<UI_DebugInputField>("UI_DebugInputField");
+  registry.Register<UI_DebugToggle>("UI_DebugToggle");
+  registry.Register<UI_DebugFPS>("UI_DebugFPS");
+  registry.Register<DebugPanelSwitch>("DebugPanelSwitch");
+  registry.Register<ScreenshoterInput>("ScreenshoterInput");
 
   // What the screens' buttons call, by name in the UI template.
   engine::MethodRegistry& methods = engine::MethodRegistry::Global();
   methods.Register<UIManager>("StartGameplayButtonPressed", &UIManager::StartGameplayButtonPressed);
   methods.Register<UIManager>("ReloadSceneButton", &UIManager::ReloadSceneButton);
+  methods.Register<UI_DebugMenu>("OpenDebugPanel", &UI_DebugMenu::OpenDebugPanel);
+  methods.Register<UI_DebugMenu>("CloseDebugPanel", &UI_DebugMenu::CloseDebugPanel);
+  methods.Register<UI_DebugMenu>("SaveChangesButtonWasPressed", &UI_DebugMenu::SaveChangesButtonWasPressed);
+  methods.Register<UI_DebugMenu>("ResetButtonWasPressed", &UI_DebugMenu::ResetButtonWasPressed);
+  methods.Register<DebugPanelSwitch>("ShowPanel", &DebugPanelSwitch::ShowPanel);
+  methods.Register<DebugPanelSwitch>("HidePanel", &DebugPanelSwitch::HidePanel);
 }
 
 }  // namespace

@@ -9,7 +9,8 @@ int Index(KeyCode key) { return static_cast<int>(key); }
 bool Valid(KeyCode key) { return key > KeyCode::None && key < KeyCode::Count; }
 
 constexpr std::array<std::string_view, static_cast<int>(KeyCode::Count)> KEY_NAMES{
-    "None", "C", "Escape", "Space", "Return", "F1", "F12", "LeftArrow", "RightArrow"};
+    "None", "C",         "Escape", "Space", "Return", "F1",  "F12",
+    "LeftArrow", "RightArrow", "Backspace", "Delete", "Home", "End", "BackQuote"};
 }  // namespace
 
 std::string_view KeyCodeName(KeyCode key) {
@@ -52,6 +53,7 @@ void Input::BeginFrame(const World& world) {
   frame_.pointerMoved = false;
   frame_.keyDown.fill(false);
   frame_.keyUp.fill(false);
+  frame_.textInput.clear();
   for (const auto& source : sources_) source->Poll(world, frame_);
   // A touch lands wherever it lands: its first frame is no movement.
   if (frame_.pointerDown) previousPosition_ = frame_.pointerPosition;

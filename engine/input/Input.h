@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -13,7 +14,24 @@ namespace engine {
 class World;
 
 // Keys the game and its tools listen to.
-enum class KeyCode : int { None, C, Escape, Space, Return, F1, F12, LeftArrow, RightArrow, Count };
+// New keys go at the end: data and saved timelines name keys, but code may keep the numbers.
+enum class KeyCode : int {
+  None,
+  C,
+  Escape,
+  Space,
+  Return,
+  F1,
+  F12,
+  LeftArrow,
+  RightArrow,
+  Backspace,
+  Delete,
+  Home,
+  End,
+  BackQuote,  // the ` key, left of 1
+  Count
+};
 // The names data files use: "C", "Escape", "Space", ... ("None" for KeyCode::None).
 std::string_view KeyCodeName(KeyCode key);
 // KeyCode::None for a name that is not a key.
@@ -29,6 +47,10 @@ struct InputFrame {
   bool pointerMoved = false;  // pointerPosition was reported this frame
   std::array<bool, static_cast<int>(KeyCode::Count)> keyDown{};
   std::array<bool, static_cast<int>(KeyCode::Count)> keyUp{};
+  // Characters typed during the frame, UTF-8, in order (a window's text events, a timeline's
+  // "text"). Editing keys (Backspace, arrows, Return) come as keys, never here. Cleared, not
+  // freed, between frames.
+  std::string textInput;
 };
 
 // Feeds the input of each frame: the window's events, a scripted timeline, the autoplay bot.
@@ -54,6 +76,8 @@ class Input {
   bool GetKeyDown(KeyCode key) const;
   bool GetKeyUp(KeyCode key) const;
   bool GetKey(KeyCode key) const;
+  // What was typed this frame (see InputFrame::textInput).
+  const std::string& inputString() const { return frame_.textInput; }
 
   // Sources are polled in the order they were added; a later one sees what earlier ones wrote.
   void AddSource(std::shared_ptr<InputSource> source);

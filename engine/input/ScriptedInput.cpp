@@ -8,6 +8,8 @@
 #include <sstream>
 
 #include "engine/core/World.h"
+#include "engine/platform/Log.h"
+#include "engine/ui/EventSystem.h"
 
 namespace engine {
 
@@ -48,12 +50,12 @@ bool ReadEvent(const Json& entry, ScriptedInput::Event& event, std::string& prob
     return false;
   }
   for (auto it = entry.begin(); it != entry.end(); ++it) {
-    static constexpr std::string_view KNOWN[] = {"time", "frame", "pointer", "key",
-                                                 "x",    "y",     "over"};
+    static constexpr std::string_view KNOWN[] = {"time", "frame", "pointer", "key", "tap",
+                                                 "text", "x",     "y",       "over"};
     if (std::find(std::begin(KNOWN), std::end(KNOWN), it.key()) == std::end(KNOWN)) {
       problem = "unknown field \"" + it.key() +
-                "\" (an event has \"time\" or \"frame\", \"pointer\" or \"key\", and \"x\", "
-                "\"y\", \"over\")";
+                "\" (an event has \"time\" or \"frame\"; \"pointer\", \"key\", \"tap\" or "
+                "\"text\"; and \"x\", \"y\", \"over\")";
       return false;
     }
   }
@@ -89,10 +91,32 @@ bool ReadEvent(const Json& entry, ScriptedInput::Event& event, std::string& prob
 
   const bool hasPointer = entry.contains("pointer");
   const bool hasKey = entry.contains("key");
-  if (hasPointer == hasKey) {
-    problem = hasPointer ? "has both \"pointer\" and \"key\"; give one action"
-                         : "needs an action: \"pointer\" (\"down\", \"move\", \"up\") or \"key\"";
+  const bool hasTap = entry.contains("tap");
+  const bool hasText = entry.contains("text");
+  const int actions = int(hasPointer) + int(hasKey) + int(hasTap) + int(hasText);
+  if (actions != 1) {
+    problem = actions > 1 ? "has more than one of \"pointer\", \"key\", \"tap\", \"text\"; give one action"
+                          : "needs an action: \"pointer\" (\"down\", \"move\", \"up\"), \"key\", \"tap\" or \"text\"";
     return false;
+  }
+
+  if (hasTap || hasText) {
+    const char* name = hasTap ? "tap" : "text";
+    const Json& value = entry[name];
+    if (!value.is_string() || (hasTap && value.get<std::string>().empty())) {
+      problem = hasTap ? "\"tap\" must be the path of a UI object, got " + Describe(value)
+                       : "\"text\" must be a string of typed characters, got " + Describe(value);
+      return false;
+    }
+    event.action = hasTap ? ScriptedInput::Action::Tap : ScriptedInput::Action::Text;
+    event.text = value.get<std::string>();
+    for (const char* pointerOnly : {"x", "y", "over"}) {
+      if (entry.contains(pointerOnly)) {
+        problem = "\"" + std::string(pointerOnly) + "\" belongs to pointer events, not \"" + name + "\"";
+        return false;
+      }
+    }
+    return true;
   }
 
   if (hasKey) {
@@ -269,10 +293,27 @@ ScriptedInput& ScriptedInput::Key(float time, KeyCode key) {
   return Add(e);
 }
 
+ScriptedInput& ScriptedInput::Tap(float time, std::string objectPath) {
+  Event e;
+  e.time = time;
+  e.action = Action::Tap;
+  e.text = std::move(objectPath);
+  return Add(e);
+}
+
+ScriptedInput& ScriptedInput::Type(float time, std::string text) {
+  Event e;
+  e.time = time;
+  e.action = Action::Text;
+  e.text = std::move(text);
+  return Add(e);
+}
+
 // --- playback ---
 
 bool ScriptedInput::Finished() const {
-  return next_ >= events_.size() && !gliding_ && releaseNextFrame_.empty();
+  return next_ >= events_.size() && !gliding_ && releaseNextFrame_.empty() &&
+         !tapReleaseNextFrame_;
 }
 
 bool ScriptedInput::Due(const Event& event, const World& world) const {
@@ -283,6 +324,11 @@ bool ScriptedInput::Due(const Event& event, const World& world) const {
 void ScriptedInput::Poll(const World& world, InputFrame& frame) {
   for (KeyCode key : releaseNextFrame_) frame.keyUp[static_cast<int>(key)] = true;
   releaseNextFrame_.clear();
+  if (tapReleaseNextFrame_) {
+    tapReleaseNextFrame_ = false;
+    frame.pointerUp = true;
+    frame.pointerHeld = false;
+  }
 
   const float now = world.time.unscaledTime;
   auto glide = [&] {
@@ -303,6 +349,27 @@ void ScriptedInput::Poll(const World& world, InputFrame& frame) {
 }
 
 void ScriptedInput::Apply(const Event& event, const World& world, InputFrame& frame) {
+  if (event.action == Action::Text) {
+    frame.textInput += event.text;
+    return;
+  }
+  if (event.action == Action::Tap) {
+    const GameObject* object = world.Find(event.text);
+    const std::optional<Vector2> at =
+        object && object->activeInHierarchy() ? EventSystem::ScreenPointOf(*object) : std::nullopt;
+    if (!at) {
+      Log::Warning("input script: tap on \"" + event.text +
+                   "\" skipped: no such object is shown on a screen-space canvas");
+      return;
+    }
+    gliding_ = false;
+    frame.pointerPosition = *at;
+    frame.pointerMoved = true;
+    frame.pointerDown = true;
+    frame.pointerHeld = true;
+    tapReleaseNextFrame_ = true;
+    return;
+  }
   if (event.action == Action::Key) {
     if (event.key > KeyCode::None && event.key < KeyCode::Count) {
       frame.keyDown[static_cast<int>(event.key)] = true;

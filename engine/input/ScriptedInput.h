@@ -8,7 +8,9 @@
 //     {"time": 1.1, "pointer": "move", "x": 600, "y": 900},
 //     {"time": 1.5, "pointer": "move", "x": 700, "y": 900, "over": 0.5},
 //     {"time": 2.0, "pointer": "up"},
-//     {"frame": 300, "key": "C"}
+//     {"frame": 300, "key": "C"},
+//     {"time": 3.0, "tap": "UI(Clone)/Debug Menu/Debug Button"},
+//     {"time": 3.5, "text": "250"}
 //   ]}
 //
 // Each event has exactly one moment:
@@ -20,8 +22,16 @@
 //            "x", "y" are pixels from the lower-left corner of the screen. A move needs both; on
 //            down and up they are optional and, when left out, the pointer stays where it is.
 //            "over" (move only, seconds >= 0) glides there linearly instead of jumping.
-//   "key": "C" | "Escape" | "Space" | "Return" | "F1" | "F12" | "LeftArrow" | "RightArrow"
+//   "key": "C" | "Escape" | "Space" | "Return" | "F1" | "F12" | "LeftArrow" | "RightArrow" |
+//            "Backspace" | "Delete" | "Home" | "End" | "BackQuote"
 //            pressed on that frame, released on the next.
+//   "tap": a World::Find path of a UI object: the pointer goes down at the centre of the
+//            object's rectangle on the screen (where the last layout put it) and up on the next
+//            frame, a click the way a player makes it (UI covering the object takes it). An
+//            object that is not there, or not on a screen-space canvas, is warned about and
+//            the tap is skipped.
+//   "text": characters typed on that frame (UTF-8), as a keyboard's text input delivers them
+//            to the focused input field.
 // Events apply in file order, each on the first frame at or after its moment (and not before
 // the events listed ahead of it); several can apply in one frame, so a down and an up in one
 // frame report both. Any other key in an event is an error, so a misspelt field is caught.
@@ -38,7 +48,7 @@ namespace engine {
 
 class ScriptedInput : public InputSource {
  public:
-  enum class Action : int { PointerDown, PointerMove, PointerUp, Key };
+  enum class Action : int { PointerDown, PointerMove, PointerUp, Key, Tap, Text };
 
   struct Event {
     bool byFrame = false;  // the moment is `frame`, not `time`
@@ -49,6 +59,7 @@ class ScriptedInput : public InputSource {
     Vector2 position;
     float over = 0;  // glide length of a move, seconds
     KeyCode key = KeyCode::None;
+    std::string text;  // the typed text, or the path of the tapped object
   };
 
   // Null with a message naming the file, the event index and what was expected when the
@@ -61,6 +72,8 @@ class ScriptedInput : public InputSource {
   ScriptedInput& Up(float time);
   ScriptedInput& Move(float time, float x, float y, float over = 0);
   ScriptedInput& Key(float time, KeyCode key);
+  ScriptedInput& Tap(float time, std::string objectPath);
+  ScriptedInput& Type(float time, std::string text);
   ScriptedInput& Add(const Event& event);
 
   const std::vector<Event>& events() const { return events_; }
@@ -78,6 +91,7 @@ class ScriptedInput : public InputSource {
   std::vector<Event> events_;
   std::size_t next_ = 0;
   std::vector<KeyCode> releaseNextFrame_;
+  bool tapReleaseNextFrame_ = false;
 
   bool gliding_ = false;
   Vector2 glideFrom_;

@@ -29,7 +29,10 @@ void UiControl::OnEnable() {
 void UiControl::OnDisable() {
   // A control switched off mid-press is released without a click.
   SetPressed(false);
-  if (auto* events = world().GetSystem<EventSystem>()) events->RemoveTarget(targetIndex_);
+  if (auto* events = world().GetSystem<EventSystem>()) {
+    events->RemoveTarget(targetIndex_);
+    if (events->selected() == this) events->SetSelected(nullptr);
+  }
 }
 
 void UiControl::OnDestroy() {
@@ -185,11 +188,20 @@ void EventSystem::BeforeSceneUnload(World&) {
   pressed_.Reset();
 }
 
+void EventSystem::SetSelected(UiControl* control) {
+  UiControl* previous = selected_.get();
+  if (previous == control) return;
+  selected_ = control;
+  // Told after the change, so that a control asking selected() in OnDeselect sees it is out.
+  if (previous) previous->OnDeselect();
+}
+
 void EventSystem::Press(Vector2 point) {
   if (UiControl* previous = pressed_.get()) previous->SetPressed(false);
   GameObject* hit = HitTest(point);
   NoteHit(hit);
   UiControl* control = ReceiverOf(hit);
+  if (selected_ && selected_.get() != control) SetSelected(nullptr);
   pressed_ = control;
   if (control && control->IsInteractable()) control->SetPressed(true);
 }

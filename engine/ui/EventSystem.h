@@ -30,6 +30,9 @@ class UiControl : public Behaviour {
 
   // What a press and a release on the control do. Does nothing unless IsInteractable().
   virtual void Click() = 0;
+  // The control was the event system's selected one (see EventSystem::SetSelected) and is no
+  // longer: a press landed elsewhere, another control was selected, or it was disabled.
+  virtual void OnDeselect() {}
 
   void VisitFields(FieldVisitor& v) override;
   // A control that overrides these calls them too: they keep it among the raycast targets.
@@ -88,6 +91,12 @@ class EventSystem : public WorldSystem {
   bool IsPointerOverUi() const;
   // The control the pointer went down on, until the release.
   UiControl* pressedControl() const { return pressed_.get(); }
+  // The control that holds the keyboard (a focused input field), or null. A press that goes
+  // to any other control, or to none, deselects it (OnDeselect) before that control hears of
+  // the press; so does disabling it.
+  UiControl* selected() const { return selected_.get(); }
+  // Selecting another control deselects the one before; null deselects.
+  void SetSelected(UiControl* control);
 
   // The topmost raycast target at a point on the screen (pixels from the lower-left corner), and
   // the control a press there goes to (null when nothing is hit or an image swallows it).
@@ -138,6 +147,7 @@ class EventSystem : public WorldSystem {
   std::vector<Target> targets_;
   std::size_t counted_ = 0;
   Ref<UiControl> pressed_;
+  Ref<UiControl> selected_;
   mutable int overFrame_ = -1;
   mutable bool over_ = false;
 };

@@ -8,7 +8,7 @@
 #include "game/progression/GameManager.h"
 #include "game/ui/UIScreen.h"
 #include "game/ui/UI_CreativesHand.h"
-#include "game/ui/UI_DebugMenu.h"
+#include "game/debug/UI_DebugMenu.h"
 #include "game/ui/UI_FinishScreen.h"
 #include "game/ui/UI_GameplayScreen.h"
 #include "game/ui/UI_LaunchScreen.h"

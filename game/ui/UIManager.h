@@ -9,7 +9,7 @@
 #include "engine/core/Ref.h"
 #include "engine/math/Saturating.h"
 #include "engine/math/Vector2.h"
-#include "game/ui/UI_DebugMenu.h"
+#include "game/debug/UI_DebugMenu.h"
 
 namespace game {
 

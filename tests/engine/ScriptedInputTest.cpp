@@ -244,7 +244,7 @@ constexpr BadScript BAD_SCRIPTS[] = {
     {"NegativeFrame", R"({"events": [{"frame": -3, "pointer": "up"}]})", "\"frame\" must be"},
     {"NoAction", R"({"events": [{"time": 1}]})", "needs an action"},
     {"TwoActions", R"({"events": [{"time": 1, "pointer": "up", "key": "C"}]})",
-     "has both \"pointer\" and \"key\""},
+     "has more than one of \"pointer\", \"key\""},
     {"UnknownPointer", R"({"events": [{"time": 1, "pointer": "drag", "x": 1, "y": 1}]})",
      "\"pointer\" must be \"down\", \"move\" or \"up\", got \"drag\""},
     {"PointerNotText", R"({"events": [{"time": 1, "pointer": true}]})", "got true"},
@@ -259,7 +259,7 @@ constexpr BadScript BAD_SCRIPTS[] = {
     {"NegativeOver", R"({"events": [{"time": 1, "pointer": "move", "x": 1, "y": 1, "over": -1}]})",
      "\"over\" must be a number of seconds >= 0"},
     {"UnknownKey", R"({"events": [{"time": 1, "key": "Tab"}]})",
-     "\"key\" must be one of C, Escape, Space, Return, F1, F12, LeftArrow, RightArrow; got "
+     "\"key\" must be one of C, Escape, Space, Return, F1, F12, LeftArrow, RightArrow, Backspace, Delete, Home, End, BackQuote; got "
      "\"Tab\""},
     {"KeyNone", R"({"events": [{"time": 1, "key": "None"}]})", "\"key\" must be one of"},
     {"KeyWithPosition", R"({"events": [{"time": 1, "key": "C", "x": 1, "y": 1}]})",

@@ -136,15 +136,10 @@ void UI_DebugDropdown::SaveValueToSavesData() {
 void UI_DebugDropdown::WriteLevel(int v, PlayerSavesData& saves, GameplaySettings& settings) {
   const int mainCount = static_cast<int>(settings.GetMainLevelsList().size());
   if (v <= mainCount) {
+    // Only the two counters: while the random list is in use or a bonus level is due, the next
+    // level comes from there, as it would after winning the level before the chosen one.
     saves.Completed_Standard_Levels_Count = v - 1;
     saves.Current_Level_Index = v - 1;
-    // The option names a level of the main list: the next load must take it from there, and not
-    // put a due bonus level in its place.
-    saves.Get_Level_From_Random_List = false;
-    if (settings.bonusLevelEvery >= 1) {
-      saves.Standard_Levels_Completed_After_Bonus =
-          std::min(saves.Standard_Levels_Completed_After_Bonus, settings.bonusLevelEvery - 1);
-    }
     return;
   }
   saves.Standard_Levels_Completed_After_Bonus = settings.bonusLevelEvery;

@@ -372,7 +372,7 @@ TEST_F(DebugPanelTest, SavingReloadsIntoTheChosenLevelWithTheTypedCurrency) {
   EXPECT_FALSE(Shown(PANEL));
 }
 
-TEST_F(DebugPanelTest, AMainLevelChosenIsPlayedEvenWhenTheRandomListOrABonusLevelWasNext) {
+TEST_F(DebugPanelTest, AMainLevelChoiceWritesOnlyTheCountersWhateverComesNext) {
   game::PlayerSavesData before = game::PlayerSavesData::CreateNewSavesData();
   before.Completed_Standard_Levels_Count = 7;
   before.Get_Level_From_Random_List = true;
@@ -383,9 +383,13 @@ TEST_F(DebugPanelTest, AMainLevelChosenIsPlayedEvenWhenTheRandomListOrABonusLeve
   Open();
   Choose("Level", 2);
   Tap(Row("Save Changes Button"));
+  const game::PlayerSavesData written = FileRecord();
+  EXPECT_EQ(written.Completed_Standard_Levels_Count, 1);
+  EXPECT_EQ(written.Current_Level_Index, 1);
+  EXPECT_TRUE(written.Get_Level_From_Random_List) << "the random list stays in use";
+  EXPECT_EQ(written.Standard_Levels_Completed_After_Bonus, 3) << "the bonus level stays due";
   UntilReloaded();
-  EXPECT_EQ(manager().currentLevelProperties().Name, "Level 02");
-  EXPECT_EQ(FileRecord().Standard_Levels_Completed_After_Bonus, 2) << "the bonus level comes after it";
+  EXPECT_EQ(manager().currentLevelProperties().Type, game::LoadedLevelProperties::LevelType::Bonus);
 }
 
 TEST_F(DebugPanelTest, ResetStartsAtLevelOneFromANewRecord) {

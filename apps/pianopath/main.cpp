@@ -100,6 +100,17 @@ class ResultLines {
   std::mutex lock_;
 };
 
+// A game that has played to its end leaves nothing unwritten: its save and analytics files
+// are written whole as it goes, and its result lines are flushed as they are printed. So the
+// exit of the process can hand its world, templates and physics back to the system all at
+// once, instead of object by object (a tenth of a short run). Sanitizer builds take each game
+// down, so that their leak check still sees whatever the game itself loses.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool TEAR_DOWN_GAMES = true;
+#else
+constexpr bool TEAR_DOWN_GAMES = false;
+#endif
+
 // Plays one game on the calling thread, which keeps it to the end; the exit status it earns.
 int Play(const PlaySettings& settings, const Job& job, ResultLines& results) {
   auto fail = [&](const std::string& message) {
@@ -110,7 +121,14 @@ int Play(const PlaySettings& settings, const Job& job, ResultLines& results) {
   options.dataFolder = job.dataFolder;
   options.seed = job.seed;
 
-  game::GameApp app(options);
+  auto owned = std::make_unique<game::GameApp>(options);
+  struct LeftToTheExit {
+    std::unique_ptr<game::GameApp>& app;
+    ~LeftToTheExit() {
+      if (!TEAR_DOWN_GAMES) (void)app.release();
+    }
+  } leftToTheExit{owned};
+  game::GameApp& app = *owned;
   app.world().screen = settings.screen;
   if (!settings.inputFile.empty()) {
     // A timeline is consumed as it plays, so every game reads its own.

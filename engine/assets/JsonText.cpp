@@ -75,7 +75,7 @@ class DirectBuilder {
     SkipSpace();
     if (at_ != end_ && *at_ == '}') {
       ++at_;
-      out = Json::object();
+      out = Json(Json::value_t::object);
       return true;
     }
     for (;;) {
@@ -107,7 +107,7 @@ class DirectBuilder {
       ++at_;
       break;
     }
-    out = Json::object();
+    out = Json(Json::value_t::object);
     auto& map = static_cast<Json::object_t::Container&>(out.get_ref<Json::object_t&>());
     map.reserve(members_.size() - first);
     for (std::size_t i = first; i < members_.size(); ++i) {
@@ -124,7 +124,7 @@ class DirectBuilder {
     SkipSpace();
     if (at_ != end_ && *at_ == ']') {
       ++at_;
-      out = Json::array();
+      out = Json(Json::value_t::array);
       return true;
     }
     for (;;) {
@@ -142,7 +142,7 @@ class DirectBuilder {
       ++at_;
       break;
     }
-    out = Json::array();
+    out = Json(Json::value_t::array);
     auto& list = out.get_ref<Json::array_t&>();
     list.reserve(elements_.size() - first);
     for (std::size_t i = first; i < elements_.size(); ++i) list.push_back(std::move(elements_[i]));

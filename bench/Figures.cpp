@@ -79,6 +79,7 @@ std::vector<Row> Rows() {
                  {.unit = "us", .aim = Aim::TimesAtMost, .limit = 1.5, .of = "frame_us/shipped"});
   }
   rows.push_back(AtMost("start-up, new process", "startup_process_ms", "ms", 15));
+  rows.push_back({.label = "  to its exit", .figure = "lifetime_process_ms", .unit = "ms"});
   rows.push_back(AtMost("start-up, in process", "startup_in_process_ms", "ms", 15));
   rows.push_back(AtMost("reload, longest shipped level", "reload_ms/shipped", "ms", 2));
   rows.push_back(AtMost("reload, 5000 keys", "reload_ms/5000", "ms", 20));

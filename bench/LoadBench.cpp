@@ -1,6 +1,7 @@
 // What it costs to get to play: starting the game, reloading a level, and the heap a key takes.
 //
-//   build/bench/pianopath_bench --benchmark_filter=StartUp      new processes, and in process
+//   build/bench/pianopath_bench --benchmark_filter=StartUp      new processes (to the first frame
+//                                                               and to the exit), and in process
 //   build/bench/pianopath_bench --benchmark_filter=Reload       at 360 and at 5000 keys
 //   build/bench/pianopath_bench --benchmark_filter=HeapPerKey   5000 and 20000 keys loaded
 
@@ -8,10 +9,12 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "BenchGame.h"
@@ -38,14 +41,19 @@ double MillisecondsSince(std::chrono::steady_clock::time_point start) {
       .count();
 }
 
-// `pianopath --headless --frames 1`, as a player's first start: a new process each time (the
-// loader, the assets read from disk, the first frame and the exit), with its output dropped.
-// False when the game did not exit cleanly.
-bool StartGameProcess(double& milliseconds) {
+// `pianopath --headless --frames 1`, as a player's first start: a new process each time, with
+// its output dropped, timed from the spawn (so the loader is in) to the end of its first frame,
+// which the game tells through a pipe (--ready-fd), and on to its exit (the whole lifetime).
+// False when the game did not tell, or did not exit cleanly.
+bool StartGameProcess(double& toFirstFrame, double& toExit) {
   bench::TempDataFolder data;
   std::string dataDir = data.path().string();
+  int ready[2];
+  if (pipe2(ready, O_CLOEXEC) != 0) return false;
+  constexpr int READY_FD = 3;
   std::vector<std::string> args = {PIANOPATH_GAME, "--headless", "--frames",   "1",
-                                   "--seed",       "11",         "--data-dir", dataDir};
+                                   "--seed",       "11",         "--data-dir", dataDir,
+                                   "--ready-fd",   std::to_string(READY_FD)};
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
@@ -53,31 +61,41 @@ bool StartGameProcess(double& milliseconds) {
   posix_spawn_file_actions_init(&quiet);
   posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&quiet, ready[1], READY_FD);  // dup2 keeps it open past exec
   auto start = std::chrono::steady_clock::now();
   pid_t child = 0;
   int spawned = posix_spawn(&child, PIANOPATH_GAME, &quiet, nullptr, argv.data(), environ);
+  close(ready[1]);
+  char line[16] = {};
+  ssize_t got = spawned == 0 ? read(ready[0], line, sizeof line) : -1;
+  toFirstFrame = MillisecondsSince(start);
+  close(ready[0]);
   int status = 0;
   bool exited = spawned == 0 && waitpid(child, &status, 0) == child;
-  milliseconds = MillisecondsSince(start);
+  toExit = MillisecondsSince(start);
   posix_spawn_file_actions_destroy(&quiet);
-  return exited && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return got > 0 && std::string_view(line, static_cast<std::size_t>(got)) == "ready\n" && exited &&
+         WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 void StartUpProcess(benchmark::State& state) {
-  std::vector<double> times;
+  std::vector<double> toFirstFrame, toExit;
   for (auto _ : state) {
     for (int i = 0; i < STARTS; ++i) {
-      double ms = 0;
-      if (!StartGameProcess(ms)) {
+      double firstFrame = 0, exit = 0;
+      if (!StartGameProcess(firstFrame, exit)) {
         state.SkipWithError("the game did not start cleanly: " PIANOPATH_GAME);
         return;
       }
-      times.push_back(ms);
+      toFirstFrame.push_back(firstFrame);
+      toExit.push_back(exit);
     }
-    state.SetIterationTime(Median(times) / 1e3);
+    state.SetIterationTime(Median(toFirstFrame) / 1e3);
   }
-  state.counters["startup_median_ms"] = Median(times);
-  bench::Record("startup_process_ms", Median(times));
+  state.counters["startup_median_ms"] = Median(toFirstFrame);
+  state.counters["lifetime_median_ms"] = Median(toExit);
+  bench::Record("startup_process_ms", Median(toFirstFrame));
+  bench::Record("lifetime_process_ms", Median(toExit));
 }
 BENCHMARK(StartUpProcess)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -32,6 +32,7 @@ FIGURES = [
     ("  bot's share", "FrameOfPlay/20000", "bot_median_us", "µs"),
     ("  frames allocating", "FrameOfPlay/20000", "frames_allocating", ""),
     ("start-up, new process", "StartUpProcess", "startup_median_ms", "ms"),
+    ("  to its exit", "StartUpProcess", "lifetime_median_ms", "ms"),
     ("start-up, in process", "StartUpInProcess", "startup_median_ms", "ms"),
     ("reload, longest shipped level", "Reload/shipped", "reload_median_ms", "ms"),
     ("reload, 5000 keys", "Reload/5000", "reload_median_ms", "ms"),

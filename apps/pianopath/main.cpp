@@ -2,6 +2,7 @@
 // the same game at a fixed frame time, with no window.
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -15,6 +16,8 @@
 #include <vector>
 
 #include <CLI/CLI.hpp>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "engine/input/ScriptedInput.h"
 #include "engine/platform/Log.h"
@@ -72,7 +75,19 @@ struct PlaySettings {
   std::optional<game::AutoplayBot::Kind> autoplay;
   long frameLimit = 0;
   int levels = -1;
+  int readyFd = -1;  // told "ready" once a first frame has ended
 };
+
+// Start-up is timed to the end of the first frame, as a player sees it: "ready" on the file
+// descriptor the caller gave, then closed, so that a reader also sees the end of the stream. With
+// --jobs, the first game to get there tells it.
+void TellReady(int fd) {
+  static std::atomic<bool> told = false;
+  if (fd < 0 || told.exchange(true)) return;
+  const char line[] = "ready\n";
+  [[maybe_unused]] ssize_t written = ::write(fd, line, sizeof line - 1);
+  ::close(fd);
+}
 
 // One game of the run: its seed and data folder, and the tag of its result lines (none when it
 // plays alone, so that a run without --jobs prints what it always has).
@@ -100,6 +115,17 @@ class ResultLines {
   std::mutex lock_;
 };
 
+// A game that has played to its end leaves nothing unwritten: its save and analytics files
+// are written whole as it goes, and its result lines are flushed as they are printed. So the
+// exit of the process can hand its world, templates and physics back to the system all at
+// once, instead of object by object (a tenth of a short run). Sanitizer builds take each game
+// down, so that their leak check still sees whatever the game itself loses.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool TEAR_DOWN_GAMES = true;
+#else
+constexpr bool TEAR_DOWN_GAMES = false;
+#endif
+
 // Plays one game on the calling thread, which keeps it to the end; the exit status it earns.
 int Play(const PlaySettings& settings, const Job& job, ResultLines& results) {
   auto fail = [&](const std::string& message) {
@@ -110,7 +136,14 @@ int Play(const PlaySettings& settings, const Job& job, ResultLines& results) {
   options.dataFolder = job.dataFolder;
   options.seed = job.seed;
 
-  game::GameApp app(options);
+  auto owned = std::make_unique<game::GameApp>(options);
+  struct LeftToTheExit {
+    std::unique_ptr<game::GameApp>& app;
+    ~LeftToTheExit() {
+      if (!TEAR_DOWN_GAMES) (void)app.release();
+    }
+  } leftToTheExit{owned};
+  game::GameApp& app = *owned;
   app.world().screen = settings.screen;
   if (!settings.inputFile.empty()) {
     // A timeline is consumed as it plays, so every game reads its own.
@@ -132,6 +165,7 @@ int Play(const PlaySettings& settings, const Job& job, ResultLines& results) {
   game::PlaySession session(app.world());
   for (long frame = 0; frame < settings.frameLimit; ++frame) {
     app.Step();
+    if (frame == 0) TellReady(settings.readyFd);
     if (std::optional<game::LevelEnd> end = session.AfterFrame()) {
       results.Print(job, end->ToJson());
       if (settings.levels > 0 && session.levelEnds() >= settings.levels) return 0;
@@ -154,6 +188,7 @@ int main(int argc, char** argv) {
   int frames = -1;
   int levels = -1;
   int jobs = 1;
+  int readyFd = -1;
   std::string dataDir, assetsDir, inputFile, resolution = "1080x1920", autoplay;
   std::optional<std::uint32_t> seed;
   cli.add_flag("--headless", headless, "run without a window at a fixed frame time of 1/60 s");
@@ -175,6 +210,10 @@ int main(int argc, char** argv) {
                  "headless only: play N games at once on N threads, game k from seed S+k in the "
                  "data folder DIR/job-k, its result lines marked \"job\":k")
       ->check(NON_EMPTY);
+  cli.add_option("--ready-fd", readyFd,
+                 "write \"ready\" to this open file descriptor once the first frame has ended, "
+                 "then close it (for timing start-up)")
+      ->check(NON_EMPTY);
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -189,6 +228,9 @@ int main(int argc, char** argv) {
   }
   if (cli.count("--jobs") && !headless) {
     return fail("--jobs: plays headless games only; add --headless");
+  }
+  if (cli.count("--ready-fd") && (readyFd < 0 || ::fcntl(readyFd, F_GETFD) == -1)) {
+    return fail("--ready-fd: expected an open file descriptor; got " + std::to_string(readyFd));
   }
   std::optional<engine::Screen> screen = ParseResolution(resolution);
   if (!screen) return fail("--resolution: expected WIDTHxHEIGHT in pixels, like 1080x1920; got \"" + resolution + "\"");
@@ -216,6 +258,7 @@ int main(int argc, char** argv) {
   // is a safety limit (default: ten minutes of play per level).
   settings.frameLimit = frames >= 0 ? frames : levels > 0 ? FRAMES_PER_LEVEL_LIMIT * levels : 600;
   settings.levels = levels;
+  settings.readyFd = readyFd;
 
   ResultLines results;
   if (jobs == 1) {

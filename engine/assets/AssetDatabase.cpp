@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "engine/assets/JsonReading.h"
+#include "engine/assets/JsonText.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/assets/Prefab.h"
 #include "engine/assets/SceneAsset.h"
@@ -201,12 +202,6 @@ Object* AssetDatabase::LoadFromText(std::string_view assetPath, std::string_view
 }
 
 Object* AssetDatabase::LoadText(const std::string& assetPath, std::string_view text) {
-  if (!JsonNestingWithin(text, MAX_JSON_NESTING)) {
-    Report({assetPath, "", "nested too deep: arrays and objects more than " +
-                               std::to_string(MAX_JSON_NESTING) +
-                               " levels inside one another; the file is not read"});
-    return nullptr;
-  }
   // A size the file asks for that memory cannot hold fails this asset, not the game. What was
   // built of it so far is owned by the objects being unwound.
   const char* outOfMemory = "ran out of memory while loading: a count or size in the file is far too large";
@@ -223,11 +218,18 @@ Object* AssetDatabase::LoadText(const std::string& assetPath, std::string_view t
 
 Object* AssetDatabase::ReadAsset(const std::string& assetPath, std::string_view text) {
   Json json;
-  try {
-    json = Json::parse(text.begin(), text.end());
-  } catch (const Json::exception& e) {
-    Report({assetPath, "", std::string("not valid JSON: ") + e.what()});
-    return nullptr;
+  std::string parseError;
+  switch (ParseJsonText(text, MAX_JSON_NESTING, json, parseError)) {
+    case JsonTextOutcome::Parsed:
+      break;
+    case JsonTextOutcome::TooDeep:
+      Report({assetPath, "", "nested too deep: arrays and objects more than " +
+                                 std::to_string(MAX_JSON_NESTING) +
+                                 " levels inside one another; the file is not read"});
+      return nullptr;
+    case JsonTextOutcome::Invalid:
+      Report({assetPath, "", "not valid JSON: " + parseError});
+      return nullptr;
   }
   if (!json.is_object() || !json.contains("type") || !json["type"].is_string()) {
     Report({assetPath, "", "expected a JSON object with a \"type\" string naming the asset class"});

@@ -27,6 +27,8 @@ CASES = [
     (["--jobs", "-2"], "--jobs"),
     (["--jobs", "many"], "--jobs"),
     (["--jobs", "65"], "--jobs"),
+    (["--ready-fd", "-1"], "--ready-fd"),
+    (["--ready-fd", "250"], "--ready-fd"),  # not open
 ]
 # Games side by side are for headless runs only.
 WINDOWED_CASES = [

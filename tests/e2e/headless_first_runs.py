@@ -4,6 +4,7 @@ and checks what it leaves behind: the save file, byte for byte, the analytics li
 of a damaged save and the clean-up after a crashed one."""
 
 import json
+import os
 import subprocess
 import sys
 import tempfile
@@ -97,6 +98,21 @@ with tempfile.TemporaryDirectory() as tmp:
     blocked = run(blocker / "data")
     check(blocked.returncode == 0, f"unwritable data folder: exit {blocked.returncode}: {blocked.stderr}")
     check("warning:" in blocked.stderr, f"unwritable data folder stderr: {blocked.stderr!r}")
+
+    # A start timed to its first frame: "ready" on the given descriptor, then its end, while the
+    # game plays on to its own end as it would untimed.
+    read_end, write_end = os.pipe()
+    timed = subprocess.Popen([GAME, "--headless", "--frames", "120", "--data-dir", str(Path(tmp) / "timed"),
+                              "--seed", "7", "--ready-fd", str(write_end)],
+                             pass_fds=[write_end], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    os.close(write_end)
+    with os.fdopen(read_end, "rb") as ready:
+        told = ready.read()
+    timed.communicate(timeout=60)
+    check(told == b"ready\n", f"--ready-fd told {told!r}")
+    check(timed.returncode == 0, f"--ready-fd run exited {timed.returncode}")
+    check((Path(tmp) / "timed" / "savesData.json").read_text(encoding="utf-8") == expected,
+          "a timed first run saves as an untimed one")
 
     bad_flag = subprocess.run([GAME, "--headless", "--frames", "lots"], capture_output=True, text=True, timeout=30)
     check(bad_flag.returncode != 0 and "--frames" in bad_flag.stderr, f"bad flag: {bad_flag.returncode} {bad_flag.stderr!r}")

@@ -18,11 +18,24 @@ class Scene;
 // connectedBody is null. The link exists while both bodies are in the simulation; it is made
 // from the bodies' placement at that moment (the anchor marks the same world point on both).
 // Linked bodies do not collide with each other.
+// How softly a joint limit is held: a spring force and its damping; 0 and 0 hold it hard. Part
+// of a joint's set-up data; the simulation holds limits hard.
+struct SoftJointLimitSpring {
+  float spring = 0;
+  float damper = 0;
+  void VisitFields(FieldVisitor& v);
+  friend bool operator==(const SoftJointLimitSpring&, const SoftJointLimitSpring&) = default;
+};
+
 class Joint : public Component {
  public:
   Ref<Rigidbody> connectedBody;
   Vector3 anchor;         // local to this object
   Vector3 axis{1, 0, 0};  // local to this object
+  // The anchor's place on the connected body, local to it. Kept with the joint's set-up (the
+  // editor tools copy it between rigs); the link itself is made from the bodies' placement as
+  // said above, which puts it where the anchor is.
+  Vector3 connectedAnchor;
 
   // True while the link is in the simulation.
   bool linked() const;

@@ -3,16 +3,21 @@
 #include <memory>
 
 #include "engine/core/Component.h"
+#include "engine/core/Ref.h"
 #include "engine/math/Vector3.h"
 #include "engine/render/Mesh.h"
 
 namespace engine {
 
-// The shape an object's MeshRenderer draws: a procedural primitive, built on first use and
-// again whenever one of its fields has changed. Filters of the same shape share one mesh (a
-// level's keys are thousands of the same few boxes); a mesh is never changed once built.
+class MeshAsset;
+
+// The shape an object's MeshRenderer draws: a mesh asset when `sharedMesh` is set, else a
+// procedural primitive, built on first use and again whenever one of its fields has changed.
+// Filters of the same shape share one mesh (a level's keys are thousands of the same few
+// boxes); a primitive mesh is never changed once built.
 class MeshFilter : public Component {
  public:
+  Ref<MeshAsset> sharedMesh;
   PrimitiveType primitive = PrimitiveType::Cube;
   Vector3 size{1, 1, 1};
   int segments = 16;

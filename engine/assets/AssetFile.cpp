@@ -111,7 +111,8 @@ std::vector<std::string> KeysOf(const Json& object) {
 }
 
 // A new value in the file's number style: a whole number is written as one ("mass": 3, as the
-// templates are written by hand) unless the value it replaces was written with a point.
+// templates are written by hand) unless the file wrote the whole number it replaces with a
+// point ("0.0", as generated levels are).
 Json Styled(const Json& value, const Json* replaced) {
   if (value.is_array()) {
     Json out = Json::array();
@@ -131,7 +132,9 @@ Json Styled(const Json& value, const Json* replaced) {
     }
     return out;
   }
-  if (value.is_number_float() && !(replaced && replaced->is_number_float())) {
+  const bool pointed = replaced && replaced->is_number_float() &&
+                       std::trunc(replaced->get<double>()) == replaced->get<double>();
+  if (value.is_number_float() && !pointed) {
     const double number = value.get<double>();
     if (std::trunc(number) == number && std::fabs(number) < 1e15) {
       return Json(static_cast<std::int64_t>(number));

@@ -1,0 +1,152 @@
+#!/usr/bin/env python3
+"""Runs the editor set-up commands of `pianopath-tools` on copies of the fixture files and checks
+what they print, their exit codes and the files they leave: each edit is written, a second run
+changes nothing more, and a failed run (an unknown object, a file that does not load, a rig
+missing bones) exits non-zero with the file as it was."""
+
+import json
+import shutil
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+
+TOOLS = sys.argv[1]
+FIXTURES = Path(sys.argv[2])
+FAILURES = []
+
+
+def check(condition, message):
+    if not condition:
+        FAILURES.append(message)
+
+
+def run(*args):
+    return subprocess.run([TOOLS, *map(str, args)], capture_output=True, text=True, timeout=60)
+
+
+def find(entry, path):
+    for name in path.split("/"):
+        entry = next(child for child in entry.get("children", []) if child["name"] == name)
+    return entry
+
+
+def types(entry):
+    return [c["type"] for c in entry.get("components", [])]
+
+
+with tempfile.TemporaryDirectory() as temp:
+    folder = Path(temp)
+    for fixture in FIXTURES.iterdir():
+        shutil.copy(fixture, folder / fixture.name)
+    rigs = folder / "rigs.prefab.json"
+    original = rigs.read_bytes()
+
+    # Help: every command on one line, and each command's own.
+    shown = run("--help")
+    check(shown.returncode == 0, "--help exits 0")
+    for command in ["level", "ragdoll-copy", "convert-joints", "pose-copy", "edge-position", "center-pivot"]:
+        check(any(line.split()[:1] == [command] for line in shown.stdout.splitlines()),
+              f"--help lists {command} on a line of its own")
+        own = run(command, "--help")
+        check(own.returncode == 0 and "Usage:" in own.stdout, f"{command} --help")
+
+    # Ragdoll copy, twice: the second run brings nothing new.
+    first = run("ragdoll-copy", rigs, "--ragdoll", "Ragdoll", "--empty-mesh", "Empty")
+    check(first.returncode == 0, f"ragdoll-copy: {first.stderr}")
+    check("RAGDOLL COPY PAST DONE!!!" in first.stdout.splitlines(), "ragdoll-copy prints its line")
+    after = rigs.read_bytes()
+    root = json.loads(after)["root"]
+    check(types(find(root, "Empty/Hips")) == ["BoxCollider", "Rigidbody"], "hips set up")
+    check(types(find(root, "Empty/Hips/Spine")) == ["CapsuleCollider", "Rigidbody", "CharacterJoint"],
+          "spine set up")
+    check(types(find(root, "Empty/Hips/Spine/Head")) ==
+          ["SphereCollider", "SphereCollider", "Rigidbody", "CharacterJoint"], "head set up")
+    joint = find(root, "Empty/Hips/Spine")["components"][2]
+    check(joint.get("connectedBody") == {"ref": "Empty/Hips"}, f"joint connected in the rig: {joint}")
+    check(json.loads(after)["root"]["children"][0] == json.loads(original)["root"]["children"][0],
+          "the source rig is not touched")
+    second = run("ragdoll-copy", rigs, "--ragdoll", "Ragdoll", "--empty-mesh", "Empty")
+    check(second.returncode == 0, "a second ragdoll-copy runs")
+    check("nothing to change" in second.stdout, f"a second ragdoll-copy says so: {second.stdout}")
+    check(rigs.read_bytes() == after, "a second ragdoll-copy adds no second set of bodies and joints")
+
+    # Failures leave the file as it was.
+    def fails(args, says, message):
+        before = rigs.read_bytes()
+        result = run(*args)
+        check(result.returncode != 0, f"{message}: exits non-zero")
+        check(says in result.stderr, f"{message}: says {says!r}, got {result.stderr!r}")
+        check(rigs.read_bytes() == before, f"{message}: the file is untouched")
+
+    fails(["ragdoll-copy", rigs, "--ragdoll", "Ragdoll", "--empty-mesh", "Stub"], "\"Spine\"",
+          "a rig missing bones")
+    fails(["ragdoll-copy", rigs, "--ragdoll", "Ragdol", "--empty-mesh", "Empty"], "no object named \"Ragdol\"",
+          "an unknown object")
+    fails(["pose-copy", rigs, "--preview", "Pose", "--target", "Hips"], "give the path of one",
+          "a name several objects have")
+    fails(["center-pivot", rigs], "not a mesh", "a template given as a mesh")
+
+    for name, text, says in [
+        ("broken.prefab.json", '{"type": "Prefab", "root": {"name": "X"', "not valid JSON"),
+        ("unknown.prefab.json", '{"type": "Prefab", "root": {"name": "X", "components": [{"type": "Nope"}]}}',
+         "unknown component type"),
+    ]:
+        bad = folder / name
+        bad.write_text(text)
+        result = run("convert-joints", bad, "X")
+        check(result.returncode != 0, f"{name}: exits non-zero")
+        check(says in result.stderr, f"{name}: says {says!r}, got {result.stderr!r}")
+        check(bad.read_text() == text, f"{name}: left as it was")
+    missing = run("convert-joints", folder / "missing.prefab.json", "X")
+    check(missing.returncode != 0 and "missing.prefab.json" in missing.stderr, "a missing file")
+
+    # Joint conversion into another file.
+    converted = folder / "converted.prefab.json"
+    before = rigs.read_bytes()
+    result = run("convert-joints", rigs, "Ragdoll", "--out", converted)
+    check(result.returncode == 0, f"convert-joints: {result.stderr}")
+    check("Converting joints : OPERATION SUCCESSED!" in result.stdout.splitlines(), "convert-joints line")
+    check(rigs.read_bytes() == before, "--out leaves the input alone")
+    spine = find(json.loads(converted.read_text())["root"], "Ragdoll/Hips/Spine")
+    check(types(spine) == ["Rigidbody", "CapsuleCollider", "ConfigurableJoint"], f"spine converted: {types(spine)}")
+    configurable = spine["components"][2]
+    check(configurable.get("lowAngularXLimit") == -15 and configurable.get("angularYLimit") == 25,
+          f"limits carried over: {configurable}")
+    again = run("convert-joints", converted, "Ragdoll")
+    check(again.returncode == 0 and "nothing was converted" in again.stdout, "a second conversion says so")
+
+    # Pose copy with a bone the target lacks.
+    result = run("pose-copy", rigs, "--preview", "Pose", "--target", "Empty")
+    check(result.returncode == 0, f"pose-copy: {result.stderr}")
+    check("TRANSFORM PART  :  Tail  :  NOT FOUND!" in result.stdout.splitlines(), "pose-copy warns of the tail")
+    hips = find(json.loads(rigs.read_text())["root"], "Empty/Hips")
+    check(hips["position"] == [0, 0.9, 0.1] and hips.get("rotation") == [10, 0, 0], f"pose copied: {hips}")
+
+    # Edge position: the parent's bounds run from (-1, 0, 2) to (3, 4, 6).
+    pieces = folder / "pieces.prefab.json"
+    result = run("edge-position", pieces, "Pivot", "--vertical", "Down", "--horizontal", "Right")
+    check(result.returncode == 0, f"edge-position: {result.stderr}")
+    pivot = find(json.loads(pieces.read_text())["root"], "Pivot")
+    check(pivot == {"name": "Pivot", "position": [2, -2, 0.25]}, f"pivot moved, nothing added: {pivot}")
+    bad = run("edge-position", pieces, "Pivot", "--vertical", "Sideways", "--horizontal", "Right")
+    check(bad.returncode != 0 and "--vertical" in bad.stderr, "a wrong edge names the option")
+
+    # Centre pivot: a cube from 0 to 2 ends from -1 to 1, and a second run moves nothing.
+    cube = folder / "cube.mesh.json"
+    result = run("center-pivot", cube)
+    check(result.returncode == 0, f"center-pivot: {result.stderr}")
+    mesh = json.loads(cube.read_text())
+    coordinates = [c for v in mesh["vertices"] for c in v]
+    check(min(coordinates) == -1 and max(coordinates) == 1, f"cube centred: {mesh['vertices']}")
+    check(mesh["triangles"] == [0, 2, 1, 0, 3, 2, 4, 5, 6, 4, 6, 7], "triangles kept")
+    centred = cube.read_bytes()
+    result = run("center-pivot", cube)
+    check(result.returncode == 0 and cube.read_bytes() == centred, "a second centring changes nothing")
+
+    leftovers = [p.name for p in folder.iterdir() if p.name.startswith(".") or ".tmp" in p.name]
+    check(not leftovers, f"no temporary files left: {leftovers}")
+
+for failure in FAILURES:
+    print("FAIL:", failure)
+sys.exit(1 if FAILURES else 0)

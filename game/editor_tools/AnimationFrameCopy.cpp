@@ -36,7 +36,11 @@ int AnimationFrameCopy::CopyProperties() {
   CollectHierarchy(previewTransform->gameObject(), false, true, bones);
   int notFound = 0;
   for (engine::GameObject* bone : bones) {
-    engine::Transform* target = FindTransformWithName(bone->name());
+    // Where the target repeats a name, the namesake at the bone's own path takes the pose.
+    bool ambiguous = false;
+    engine::GameObject* counterpart = FindCounterpart(*bone, previewTransform->gameObject(),
+                                                      targetTransform->gameObject(), false, false, ambiguous);
+    engine::Transform* target = counterpart ? &counterpart->transform() : FindTransformWithName(bone->name());
     if (!target) {
       engine::Log::Warning("TRANSFORM PART  :  " + bone->name() + "  :  NOT FOUND!");
       ++notFound;

@@ -74,25 +74,34 @@ bool RagdollCopyPast::CopyRagdollComponents() {
   std::vector<GameObject*> bones;
   CollectHierarchy(*source, true, true, bones);
 
+  // A bone's namesake; where names repeat, the namesake at the bone's own path.
+  auto destination = [&](const GameObject& bone, bool& ambiguous) {
+    return FindCounterpart(bone, *source, *emptyMesh, true, true, ambiguous);
+  };
   // Every name first, so that a missing one changes nothing.
   std::vector<std::string> missing;
-  auto need = [&](const std::string& name, const std::string& why) {
-    if (!objectWithName(name)) missing.push_back("an active object \"" + name + "\" (" + why + ")");
+  auto need = [&](const GameObject& bone, const std::string& why) {
+    bool ambiguous = false;
+    if (destination(bone, ambiguous)) return;
+    missing.push_back(ambiguous ? "one object \"" + bone.name() + "\" (" + why +
+                                      "; several have the name, none at the bone's own path)"
+                                : "an active object \"" + bone.name() + "\" (" + why + ")");
   };
   for (GameObject* bone : bones) {
     const bool hasPhysics = bone->GetComponent<engine::Collider>() ||
                             bone->GetComponent<engine::Rigidbody>() ||
                             bone->GetComponent<engine::CharacterJoint>();
-    if (hasPhysics) need(bone->name(), "a bone of " + source->name());
+    if (hasPhysics) need(*bone, "a bone of " + source->name());
     std::vector<engine::CharacterJoint*> joints;
     bone->GetComponents(joints);
     for (engine::CharacterJoint* joint : joints) {
       engine::Rigidbody* connected = joint->connectedBody.get();
       if (!connected) {
         missing.push_back("the connected body of the joint on \"" + bone->name() + "\" (not set)");
-      } else if (GameObject* other = objectWithName(connected->gameObject().name()); !other) {
-        need(connected->gameObject().name(), "connected to the joint on " + bone->name());
-      } else if (!other->GetComponent<engine::Rigidbody>() &&
+      } else if (bool ambiguous = false; !destination(connected->gameObject(), ambiguous)) {
+        need(connected->gameObject(), "connected to the joint on " + bone->name());
+      } else if (GameObject* other = destination(connected->gameObject(), ambiguous);
+                 !other->GetComponent<engine::Rigidbody>() &&
                  std::find(bones.begin(), bones.end(), &connected->gameObject()) == bones.end()) {
         missing.push_back("a rigid body on \"" + other->name() + "\" (connected to the joint on " +
                           bone->name() + ")");
@@ -114,7 +123,10 @@ bool RagdollCopyPast::CopyRagdollComponents() {
     if (added == before) ++updated;
   };
   for (GameObject* bone : bones) {
-    GameObject& dst = *objectWithName(bone->name());
+    bool ambiguous = false;
+    GameObject* found = destination(*bone, ambiguous);
+    if (!found) continue;  // a bone without physics, checked above otherwise
+    GameObject& dst = *found;
     if (auto* from = bone->GetComponent<engine::BoxCollider>()) {
       const int before = added;
       auto* to = NthOrAdd<engine::BoxCollider>(dst, used, BOX, Solid, added);
@@ -154,10 +166,11 @@ bool RagdollCopyPast::CopyRagdollComponents() {
   for (GameObject* bone : bones) {
     auto* from = bone->GetComponent<engine::CharacterJoint>();
     if (!from) continue;
-    GameObject& dst = *objectWithName(bone->name());
+    bool ambiguous = false;
+    GameObject& dst = *destination(*bone, ambiguous);
     const int before = added;
     auto* to = NthOrAdd<engine::CharacterJoint>(dst, used, JOINT, Any<engine::CharacterJoint>, added);
-    GameObject* connected = objectWithName(from->connectedBody->gameObject().name());
+    GameObject* connected = destination(from->connectedBody->gameObject(), ambiguous);
     to->connectedBody = connected->GetComponent<engine::Rigidbody>();
     to->anchor = from->anchor;
     to->axis = from->axis;

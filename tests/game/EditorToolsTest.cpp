@@ -151,6 +151,30 @@ TEST_F(EditorToolsTest, RagdollCopyOntoARigWithoutTheBonesChangesNothing) {
   EXPECT_EQ(log_.Entries().size(), 1u) << "a tool without its rigs stops without a message";
 }
 
+// A hand rig has a "Tip" on every finger: each goes to the namesake at its own path, not all
+// onto the first.
+TEST_F(EditorToolsTest, RepeatedBoneNamesMatchByTheirPath) {
+  Open("hands.prefab.json");
+  game::RagdollCopyPast copy;
+  copy.ragdoll = &At("Ragdoll");
+  copy.emptyMesh = &At("Empty");
+  ASSERT_TRUE(copy.CopyRagdollComponents());
+  for (const char* finger : {"Finger A", "Finger B"}) {
+    SCOPED_TRACE(finger);
+    GameObject& tip = At(std::string("Empty/") + finger + "/Tip");
+    ASSERT_EQ(CountOf<engine::Rigidbody>(tip), 1u);
+    EXPECT_EQ(tip.GetComponent<engine::Rigidbody>()->mass,
+              At(std::string("Ragdoll/") + finger + "/Tip").GetComponent<engine::Rigidbody>()->mass);
+  }
+
+  game::AnimationFrameCopy pose;
+  pose.previewTransform = &At("Ragdoll").transform();
+  pose.targetTransform = &At("Empty").transform();
+  EXPECT_EQ(pose.CopyTransformProperties(), 0);
+  EXPECT_VEC3_NEAR(At("Empty/Finger A/Tip").transform().localPosition(), engine::Vector3(0, 0.1f, 0), 0);
+  EXPECT_VEC3_NEAR(At("Empty/Finger B/Tip").transform().localPosition(), engine::Vector3(0, 0.2f, 0), 0);
+}
+
 TEST_F(EditorToolsTest, ConvertJointsReplacesCharacterJointsWithConfigurableOnes) {
   Open("rigs.prefab.json");
   game::ConvertJoints tool;

@@ -27,6 +27,10 @@ bool ConvertJoints::ConvertToConfigurableJoints() {
     auto* to = from->gameObject().AddComponent<engine::ConfigurableJoint>();
     to->connectedBody = from->connectedBody.get();
     to->axis = from->axis;
+    // Where the joint sits, too: without it a limb anchored off its origin would pivot about
+    // the origin once converted.
+    to->anchor = from->anchor;
+    to->connectedAnchor = from->connectedAnchor;
     to->secondaryAxis = from->swingAxis;
     to->xMotion = to->yMotion = to->zMotion = Motion::Locked;
     to->angularXMotion = to->angularYMotion = to->angularZMotion = Motion::Limited;

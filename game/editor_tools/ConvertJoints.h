@@ -10,7 +10,7 @@ class GameObject;
 namespace game {
 
 // Editor tool: replaces the character joints of a ragdoll by configurable joints with the
-// limits taken from them. Takes no part in play.
+// limits taken from them, at the same anchors. Takes no part in play.
 class ConvertJoints : public engine::Behaviour {
  public:
   engine::Ref<engine::GameObject> ragdollCharacter;

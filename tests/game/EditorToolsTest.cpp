@@ -192,6 +192,7 @@ TEST_F(EditorToolsTest, ConvertJointsReplacesCharacterJointsWithConfigurableOnes
   EXPECT_EQ(joint->connectedBody.get(), At("Ragdoll/Hips").GetComponent<engine::Rigidbody>());
   EXPECT_VEC3_NEAR(joint->axis, engine::Vector3(0, 0, 1), 0);
   EXPECT_VEC3_NEAR(joint->secondaryAxis, engine::Vector3(1, 0, 0), 0) << "the swing axis";
+  EXPECT_VEC3_NEAR(joint->anchor, engine::Vector3(0, -0.1f, 0), 0) << "the joint stays where it was";
   for (Motion m : {joint->xMotion, joint->yMotion, joint->zMotion}) EXPECT_EQ(m, Motion::Locked);
   for (Motion m : {joint->angularXMotion, joint->angularYMotion, joint->angularZMotion}) {
     EXPECT_EQ(m, Motion::Limited);

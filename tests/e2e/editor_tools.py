@@ -98,6 +98,10 @@ with tempfile.TemporaryDirectory() as temp:
         check(result.returncode != 0, f"{name}: exits non-zero")
         check(says in result.stderr, f"{name}: says {says!r}, got {result.stderr!r}")
         check(bad.read_text() == text, f"{name}: left as it was")
+    unwritable = run("convert-joints", rigs, "Ragdoll", "--out", rigs / "inside-a-file.prefab.json")
+    check(unwritable.returncode != 0 and "could not be written" in unwritable.stderr,
+          f"a target that cannot be written: {unwritable.stderr!r}")
+    check(rigs.read_bytes() == after, "a failed write leaves the input alone")
     missing = run("convert-joints", folder / "missing.prefab.json", "X")
     check(missing.returncode != 0 and "missing.prefab.json" in missing.stderr, "a missing file")
 

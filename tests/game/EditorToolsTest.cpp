@@ -306,6 +306,26 @@ TEST_F(EditorToolsTest, CenterPivotMovesAFlatMeshWithoutSpoilingIt) {
   EXPECT_VEC3_NEAR(tool.lastPivot(), engine::Vector3(-2, -2, 0), 0) << "0 recorded on the flat axis";
 }
 
+// An instance's placement is an override its entry can hold; its inner objects belong to the
+// other template's file.
+TEST_F(EditorToolsTest, TemplateInstancesTakeOnlyPlacementOverrides) {
+  Open("row.prefab.json");
+  At("Piece 2").transform().SetLocalPosition({5, 0, 0});
+  const engine::Json written = engine::Json::parse(Rendered());
+  const engine::Json& moved = written["root"]["children"][1];
+  std::vector<std::string> keys;
+  for (auto it = moved.begin(); it != moved.end(); ++it) keys.push_back(it.key());
+  EXPECT_THAT(keys, testing::ElementsAre("prefab", "name", "position", "objects"))
+      << "a new key goes where the writer puts it";
+  EXPECT_EQ(moved["position"], engine::Json::parse("[5, 0, 0]"));
+  EXPECT_EQ(written["root"]["children"][0], engine::Json::parse(Original("row.prefab.json"))["root"]["children"][0]);
+
+  At("Piece 1/Pivot").transform().SetLocalPosition({0, 2, 0});
+  std::string text, error;
+  EXPECT_FALSE(file_->Render(text, error));
+  EXPECT_THAT(error, HasSubstr("\"Pivot\" is part of an instance of another template"));
+}
+
 // Writing a shipped asset back unchanged gives its file byte for byte.
 TEST(AssetFileTest, ShippedAssetsRoundTripUnchanged) {
   game::RegisterGameTypes();

@@ -39,7 +39,8 @@ class ConfigurableJoint final : public Joint {
   float angularZLimit = 45;
   // Set-up data carried with the joint (the editor tools write it when converting joints):
   // whether the solver pre-processes the joint, and how far the bodies may drift before
-  // projection pulls them back.
+  // projection pulls them back. The simulation projects a joint whose linear motion is locked
+  // on every axis when projectionMode asks for it, past a fixed distance of its own.
   bool enablePreprocessing = true;
   JointProjectionMode projectionMode = JointProjectionMode::None;
   float projectionDistance = 0.1f;
@@ -50,7 +51,11 @@ class ConfigurableJoint final : public Joint {
  private:
   Vector3 secondaryDirection() const override { return secondaryAxis; }
   void BuildConstraint(physics_internal::JointBuild& build) const override;
-  bool projects() const override { return projectionMode != JointProjectionMode::None; }
+  // Projection pulls the anchors together: only right when they may not move apart.
+  bool projects() const override {
+    return projectionMode != JointProjectionMode::None && xMotion == ConfigurableJointMotion::Locked &&
+           yMotion == ConfigurableJointMotion::Locked && zMotion == ConfigurableJointMotion::Locked;
+  }
 };
 
 }  // namespace engine

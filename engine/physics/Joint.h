@@ -14,10 +14,6 @@ struct JointBuild;
 class Scene;
 }  // namespace physics_internal
 
-// Ties the Rigidbody on this object to another body, or to its place in the world when
-// connectedBody is null. The link exists while both bodies are in the simulation; it is made
-// from the bodies' placement at that moment (the anchor marks the same world point on both).
-// Linked bodies do not collide with each other.
 // How softly a joint limit is held: a spring force and its damping; 0 and 0 hold it hard. Part
 // of a joint's set-up data; the simulation holds limits hard.
 struct SoftJointLimitSpring {
@@ -27,6 +23,10 @@ struct SoftJointLimitSpring {
   friend bool operator==(const SoftJointLimitSpring&, const SoftJointLimitSpring&) = default;
 };
 
+// Ties the Rigidbody on this object to another body, or to its place in the world when
+// connectedBody is null. The link exists while both bodies are in the simulation; it is made
+// from the bodies' placement at that moment (the anchor marks the same world point on both).
+// Linked bodies do not collide with each other.
 class Joint : public Component {
  public:
   Ref<Rigidbody> connectedBody;

@@ -34,7 +34,9 @@ namespace {
 namespace fs = std::filesystem;
 using engine::GameObject;
 
-void Fail(const std::string& message) { std::fprintf(stderr, "pianopath-tools: %s\n", message.c_str()); }
+void Fail(const std::string& message) {
+  std::fprintf(stderr, "pianopath-tools: %s\n", message.c_str());
+}
 
 // One command's run: the assets, the file and what the tools log.
 class Session {
@@ -79,7 +81,8 @@ class Session {
     } else {
       const engine::ObjectPaths paths = engine::PathsInHierarchy(*root);
       Fail("\"" + name + "\" names " + std::to_string(named.size()) + " objects in " +
-           file_->file().string() + "; give the path of one, such as \"" + paths.at(named.front()) + "\"");
+           file_->file().string() + "; give the path of one, such as \"" + paths.at(named.front()) +
+           "\"");
     }
     return nullptr;
   }
@@ -147,17 +150,19 @@ void EditorCommands::Add(CLI::App& cli, const std::string& assetsFolder) {
   assets_ = &assetsFolder;
   const std::string templateFile = "the template file (.prefab.json) to edit";
 
-  ragdollCopy_ = Command(cli, "ragdoll-copy",
-                         "copy a ragdoll's colliders, rigid bodies and joints onto a rig with the same bone names",
-                         file_, out_, templateFile);
+  ragdollCopy_ = Command(
+      cli, "ragdoll-copy",
+      "copy a ragdoll's colliders, rigid bodies and joints onto a rig with the same bone names",
+      file_, out_, templateFile);
   ragdollCopy_->add_option("--ragdoll", ragdoll_, "the rig with the physics set-up")->required();
   ragdollCopy_->add_option("--empty-mesh", emptyMesh_, "the rig that receives it")->required();
   ragdollCopy_->footer(
       "Each bone keeps one set-up: running the copy again updates what an earlier run made.");
 
-  convertJoints_ = Command(cli, "convert-joints",
-                           "replace a rig's character joints by configurable joints with the same limits",
-                           file_, out_, templateFile);
+  convertJoints_ =
+      Command(cli, "convert-joints",
+              "replace a rig's character joints by configurable joints with the same limits", file_,
+              out_, templateFile);
   convertJoints_->add_option("rig", rig_, "the rig whose joints are converted")->required();
 
   poseCopy_ = Command(cli, "pose-copy",
@@ -166,10 +171,12 @@ void EditorCommands::Add(CLI::App& cli, const std::string& assetsFolder) {
   poseCopy_->add_option("--preview", preview_, "the rig that shows the pose")->required();
   poseCopy_->add_option("--target", target_, "the rig that receives it")->required();
 
-  edgePosition_ = Command(cli, "edge-position",
-                          "move an object onto an edge or the centre of its parent's rendered bounds",
-                          file_, out_, templateFile);
-  edgePosition_->add_option("object", object_, "the object to move (its parent carries the renderer)")
+  edgePosition_ =
+      Command(cli, "edge-position",
+              "move an object onto an edge or the centre of its parent's rendered bounds", file_,
+              out_, templateFile);
+  edgePosition_
+      ->add_option("object", object_, "the object to move (its parent carries the renderer)")
       ->required();
   edgePosition_->add_option("--vertical", vertical_, "the edge to move to: Up or Down")
       ->check(CLI::IsMember({"Up", "Down"}));
@@ -210,7 +217,8 @@ int EditorCommands::RunParsed() const {
     tool.ragdollCharacter = rig;
     const bool ok = tool.ConvertToConfigurableJoints();
     if (joints.empty()) {
-      engine::Log::Info(rig->name() + " has no character joints on its active objects; nothing was converted");
+      engine::Log::Info(rig->name() +
+                        " has no character joints on its active objects; nothing was converted");
     } else {
       engine::Log::Info(std::to_string(joints.size()) + " character joint(s) converted");
     }
@@ -232,7 +240,8 @@ int EditorCommands::RunParsed() const {
     // again, so the file only sees the move.
     auto* own = object->GetComponent<game::SetMeshEdgePosition>();
     if (!own && (vertical_.empty() || horizontal_.empty())) {
-      Fail(object->name() + " carries no SetMeshEdgePosition; give both --vertical and --horizontal");
+      Fail(object->name() +
+           " carries no SetMeshEdgePosition; give both --vertical and --horizontal");
       return 1;
     }
     auto* tool = object->AddComponent<game::SetMeshEdgePosition>();
@@ -244,7 +253,9 @@ int EditorCommands::RunParsed() const {
     using H = game::SetMeshEdgePosition::Horizontal;
     if (!vertical_.empty()) tool->verticalAligment = vertical_ == "Up" ? V::Up : V::Down;
     if (!horizontal_.empty()) {
-      tool->horizontalAligment = horizontal_ == "Left" ? H::Left : horizontal_ == "Center" ? H::Center : H::Right;
+      tool->horizontalAligment = horizontal_ == "Left"     ? H::Left
+                                 : horizontal_ == "Center" ? H::Center
+                                                           : H::Right;
     }
     const bool ok = tool->SetEdgePosition();
     engine::DestroyImmediate(tool);
@@ -254,15 +265,17 @@ int EditorCommands::RunParsed() const {
   auto* mesh = dynamic_cast<engine::MeshAsset*>(session.file().asset());
   if (!mesh) {
     Fail(file_ + " is " +
-         (session.file().prefab() ? std::string("a template")
-                                  : "a " + engine::TypeRegistry::Global().NameOf(*session.file().asset()) + " asset") +
+         (session.file().prefab()
+              ? std::string("a template")
+              : "a " + engine::TypeRegistry::Global().NameOf(*session.file().asset()) + " asset") +
          ", not a mesh");
     return 1;
   }
   game::SetPivotCenterOfMesh tool;
   tool._mesh = mesh;
   const engine::Vector3 move = tool.SetCenterPivot();
-  if (move == engine::Vector3::zero()) engine::Log::Info("the mesh is centred on its origin already");
+  if (move == engine::Vector3::zero())
+    engine::Log::Info("the mesh is centred on its origin already");
   return session.Finish(true, out_);
 }
 

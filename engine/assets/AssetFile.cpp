@@ -38,14 +38,13 @@ namespace {
 
 // The keys of an object entry and of an instance entry, in the order the writer puts them.
 const std::vector<std::string>& ObjectKeys() {
-  static const std::vector<std::string> keys{"name",     "tag",      "layer", "active",
-                                             "position", "rotation", "scale", "components",
-                                             "children"};
+  static const std::vector<std::string> keys{
+      "name", "tag", "layer", "active", "position", "rotation", "scale", "components", "children"};
   return keys;
 }
 const std::vector<std::string>& InstanceKeys() {
-  static const std::vector<std::string> keys{"prefab",   "name",     "tag",   "layer",
-                                             "active",   "position", "rotation", "scale",
+  static const std::vector<std::string> keys{"prefab",     "name",     "tag",      "layer",
+                                             "active",     "position", "rotation", "scale",
                                              "components", "objects"};
   return keys;
 }
@@ -85,7 +84,8 @@ std::size_t Rank(std::string_view key, const std::vector<std::string>& order) {
 
 // Sets one key of a JSON object: in its place when present, else before the first key that
 // comes after it in `order`, so that a new key lands where the writer would have put it.
-void SetKey(Json& object, const std::string& key, Json value, const std::vector<std::string>& order) {
+void SetKey(Json& object, const std::string& key, Json value,
+            const std::vector<std::string>& order) {
   if (object.contains(key)) {
     object[key] = std::move(value);
     return;
@@ -117,7 +117,8 @@ Json Styled(const Json& value, const Json* replaced) {
   if (value.is_array()) {
     Json out = Json::array();
     for (std::size_t i = 0; i < value.size(); ++i) {
-      const Json* like = replaced && replaced->is_array() && i < replaced->size() ? &(*replaced)[i] : nullptr;
+      const Json* like =
+          replaced && replaced->is_array() && i < replaced->size() ? &(*replaced)[i] : nullptr;
       out.push_back(Styled(value[i], like));
     }
     return out;
@@ -177,7 +178,9 @@ std::string Dump(const Json& json, const std::string& indent, bool finalNewline)
 
 AssetFile::~AssetFile() = default;
 
-Prefab* AssetFile::prefab() const { return dynamic_cast<Prefab*>(asset_); }
+Prefab* AssetFile::prefab() const {
+  return dynamic_cast<Prefab*>(asset_);
+}
 
 std::unique_ptr<AssetFile> AssetFile::Open(AssetDatabase& db, const fs::path& file,
                                            std::string& error) {
@@ -264,7 +267,8 @@ void AssetFile::Snapshot() {
     }
   };
   const Json& rootEntry = document_.at("root");
-  take(take, *asTemplate->root(), "/root", rootEntry.contains("prefab") ? Kind::InstanceRoot : Kind::Plain);
+  take(take, *asTemplate->root(), "/root",
+       rootEntry.contains("prefab") ? Kind::InstanceRoot : Kind::Plain);
 }
 
 bool AssetFile::Render(std::string& text, std::string& error) const {
@@ -301,9 +305,11 @@ bool AssetFile::RenderTemplate(Json& out, std::string& error) const {
     for (const auto& component : object->components()) {
       if (component.get() == &object->transform()) continue;
       Json fields = WriteComponent(*component, *db_, paths);
-      auto known = std::find_if(snapshot.components.begin(), snapshot.components.end(),
-                                [&](const ComponentSnapshot& c) { return c.id == component->GetInstanceID(); });
-      if (known == snapshot.components.end() || known->entryIndex != index || known->fields != fields) {
+      auto known = std::find_if(
+          snapshot.components.begin(), snapshot.components.end(),
+          [&](const ComponentSnapshot& c) { return c.id == component->GetInstanceID(); });
+      if (known == snapshot.components.end() || known->entryIndex != index ||
+          known->fields != fields) {
         componentsChanged = true;
       }
       components.push_back(std::move(fields));
@@ -315,7 +321,8 @@ bool AssetFile::RenderTemplate(Json& out, std::string& error) const {
 
     if (snapshot.kind == Kind::InsideInstance ||
         (snapshot.kind == Kind::InstanceRoot && componentsChanged)) {
-      error = "\"" + snapshot.name + "\" is part of an instance of another template; change that template's own file";
+      error = "\"" + snapshot.name +
+              "\" is part of an instance of another template; change that template's own file";
       return false;
     }
     Json& entry = out.at(Json::json_pointer(snapshot.pointer));
@@ -331,8 +338,9 @@ bool AssetFile::RenderTemplate(Json& out, std::string& error) const {
     for (const auto& component : object->components()) {
       if (component.get() == &object->transform()) continue;
       const Json& after = components[position++];
-      auto known = std::find_if(snapshot.components.begin(), snapshot.components.end(),
-                                [&](const ComponentSnapshot& c) { return c.id == component->GetInstanceID(); });
+      auto known = std::find_if(
+          snapshot.components.begin(), snapshot.components.end(),
+          [&](const ComponentSnapshot& c) { return c.id == component->GetInstanceID(); });
       if (known != snapshot.components.end()) {
         Json kept = entry.at("components").at(known->entryIndex);
         PatchChanged(kept, known->fields, after, KeysOf(after));

@@ -65,7 +65,8 @@ void Prefab::RemoveTemplateComponent(Component& component) {
 bool DestroyImmediate(Object* object) {
   if (!object) return false;
   auto* component = dynamic_cast<Component*>(object);
-  const GameObject* owner = component ? &component->gameObject() : dynamic_cast<GameObject*>(object);
+  const GameObject* owner =
+      component ? &component->gameObject() : dynamic_cast<GameObject*>(object);
   if (!owner) {
     Log::Error("only game objects and components can be destroyed");
     return false;

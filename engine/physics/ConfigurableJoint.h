@@ -53,7 +53,8 @@ class ConfigurableJoint final : public Joint {
   void BuildConstraint(physics_internal::JointBuild& build) const override;
   // Projection pulls the anchors together: only right when they may not move apart.
   bool projects() const override {
-    return projectionMode != JointProjectionMode::None && xMotion == ConfigurableJointMotion::Locked &&
+    return projectionMode != JointProjectionMode::None &&
+           xMotion == ConfigurableJointMotion::Locked &&
            yMotion == ConfigurableJointMotion::Locked && zMotion == ConfigurableJointMotion::Locked;
   }
 };

@@ -20,9 +20,7 @@ void MeshAsset::VisitFields(FieldVisitor& v) {
 
 void MeshAsset::OnAfterDeserialize() {
   const std::size_t count = mesh.vertices.size();
-  auto problem = [this](const std::string& what) {
-    Log::Error("mesh " + name() + ": " + what);
-  };
+  auto problem = [this](const std::string& what) { Log::Error("mesh " + name() + ": " + what); };
   if (!mesh.normals.empty() && mesh.normals.size() != count) {
     problem("expected one normal per vertex (" + std::to_string(count) + "), got " +
             std::to_string(mesh.normals.size()) + "; normals dropped");

@@ -31,9 +31,10 @@ Bounds MeshRenderer::bounds() const {
   // the local half-sizes along the transformed axes.
   const Matrix4x4& m = t.localToWorldMatrix();
   const Vector3 e = local.extents;
-  const Vector3 extents{std::fabs(m.m[0]) * e.x + std::fabs(m.m[4]) * e.y + std::fabs(m.m[8]) * e.z,
-                        std::fabs(m.m[1]) * e.x + std::fabs(m.m[5]) * e.y + std::fabs(m.m[9]) * e.z,
-                        std::fabs(m.m[2]) * e.x + std::fabs(m.m[6]) * e.y + std::fabs(m.m[10]) * e.z};
+  const Vector3 extents{
+      std::fabs(m.m[0]) * e.x + std::fabs(m.m[4]) * e.y + std::fabs(m.m[8]) * e.z,
+      std::fabs(m.m[1]) * e.x + std::fabs(m.m[5]) * e.y + std::fabs(m.m[9]) * e.z,
+      std::fabs(m.m[2]) * e.x + std::fabs(m.m[6]) * e.y + std::fabs(m.m[10]) * e.z};
   return {m.MultiplyPoint3x4(local.center), extents};
 }
 

@@ -38,9 +38,11 @@ int AnimationFrameCopy::CopyProperties() {
   for (engine::GameObject* bone : bones) {
     // Where the target repeats a name, the namesake at the bone's own path takes the pose.
     bool ambiguous = false;
-    engine::GameObject* counterpart = FindCounterpart(*bone, previewTransform->gameObject(),
-                                                      targetTransform->gameObject(), false, false, ambiguous);
-    engine::Transform* target = counterpart ? &counterpart->transform() : FindTransformWithName(bone->name());
+    engine::GameObject* counterpart =
+        FindCounterpart(*bone, previewTransform->gameObject(), targetTransform->gameObject(), false,
+                        false, ambiguous);
+    engine::Transform* target =
+        counterpart ? &counterpart->transform() : FindTransformWithName(bone->name());
     if (!target) {
       engine::Log::Warning("TRANSFORM PART  :  " + bone->name() + "  :  NOT FOUND!");
       ++notFound;

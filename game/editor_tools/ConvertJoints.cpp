@@ -13,7 +13,9 @@
 
 namespace game {
 
-void ConvertJoints::VisitFields(engine::FieldVisitor& v) { v.Field("ragdollCharacter", ragdollCharacter); }
+void ConvertJoints::VisitFields(engine::FieldVisitor& v) {
+  v.Field("ragdollCharacter", ragdollCharacter);
+}
 
 bool ConvertJoints::ConvertToConfigurableJoints() {
   engine::GameObject* rig = ragdollCharacter.get();

@@ -17,9 +17,10 @@ void CollectHierarchy(engine::GameObject& root, bool includeRoot, bool activeOnl
 
 namespace game {
 
-engine::GameObject* FindCounterpart(const engine::GameObject& bone, const engine::GameObject& sourceRoot,
-                                    engine::GameObject& destinationRoot, bool includeRoot, bool activeOnly,
-                                    bool& ambiguous) {
+engine::GameObject* FindCounterpart(const engine::GameObject& bone,
+                                    const engine::GameObject& sourceRoot,
+                                    engine::GameObject& destinationRoot, bool includeRoot,
+                                    bool activeOnly, bool& ambiguous) {
   ambiguous = false;
   std::vector<engine::GameObject*> objects;
   CollectHierarchy(destinationRoot, includeRoot, activeOnly, objects);
@@ -32,14 +33,17 @@ engine::GameObject* FindCounterpart(const engine::GameObject& bone, const engine
   }
   if (namesakes <= 1) return first;
   std::string path;
-  for (const engine::Transform* t = &bone.transform(); t && t != &sourceRoot.transform(); t = t->parent()) {
+  for (const engine::Transform* t = &bone.transform(); t && t != &sourceRoot.transform();
+       t = t->parent()) {
     path = path.empty() ? t->gameObject().name() : t->gameObject().name() + "/" + path;
     if (!t->parent()) return ambiguous = true, nullptr;  // the bone is not below sourceRoot
   }
   for (engine::GameObject* object : objects) {
     std::string candidate;
-    for (const engine::Transform* t = &object->transform(); t && t != &destinationRoot.transform(); t = t->parent()) {
-      candidate = candidate.empty() ? t->gameObject().name() : t->gameObject().name() + "/" + candidate;
+    for (const engine::Transform* t = &object->transform(); t && t != &destinationRoot.transform();
+         t = t->parent()) {
+      candidate =
+          candidate.empty() ? t->gameObject().name() : t->gameObject().name() + "/" + candidate;
     }
     if (candidate == path) return object;
   }

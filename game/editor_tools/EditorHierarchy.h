@@ -24,8 +24,9 @@ namespace game {
 // at the bone's own path below its root ("Palm/Finger 2/Tip"), since the first namesake would
 // receive what every one of them is owed. Null when there is none, or when the name repeats
 // and nothing has the bone's path; `ambiguous` then tells the two apart.
-engine::GameObject* FindCounterpart(const engine::GameObject& bone, const engine::GameObject& sourceRoot,
-                                    engine::GameObject& destinationRoot, bool includeRoot, bool activeOnly,
-                                    bool& ambiguous);
+engine::GameObject* FindCounterpart(const engine::GameObject& bone,
+                                    const engine::GameObject& sourceRoot,
+                                    engine::GameObject& destinationRoot, bool includeRoot,
+                                    bool activeOnly, bool& ambiguous);
 
 }  // namespace game

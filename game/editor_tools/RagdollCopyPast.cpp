@@ -42,7 +42,9 @@ T* NthOrAdd(GameObject& object, std::map<std::pair<const GameObject*, int>, int>
   return object.AddComponent<T>();
 }
 
-bool Solid(const engine::Collider& collider) { return !collider.isTrigger; }
+bool Solid(const engine::Collider& collider) {
+  return !collider.isTrigger;
+}
 template <class T>
 bool Any(const T&) {
   return true;
@@ -169,7 +171,8 @@ bool RagdollCopyPast::CopyRagdollComponents() {
     bool ambiguous = false;
     GameObject& dst = *destination(*bone, ambiguous);
     const int before = added;
-    auto* to = NthOrAdd<engine::CharacterJoint>(dst, used, JOINT, Any<engine::CharacterJoint>, added);
+    auto* to =
+        NthOrAdd<engine::CharacterJoint>(dst, used, JOINT, Any<engine::CharacterJoint>, added);
     GameObject* connected = destination(from->connectedBody->gameObject(), ambiguous);
     to->connectedBody = connected->GetComponent<engine::Rigidbody>();
     to->anchor = from->anchor;

@@ -15,7 +15,8 @@ void SetMeshEdgePosition::VisitFields(engine::FieldVisitor& v) {
 bool SetMeshEdgePosition::SetEdgePosition() {
   engine::Transform& self = transform();
   engine::Transform* parent = self.parent();
-  const engine::MeshRenderer* renderer = parent ? parent->gameObject().GetComponent<engine::MeshRenderer>() : nullptr;
+  const engine::MeshRenderer* renderer =
+      parent ? parent->gameObject().GetComponent<engine::MeshRenderer>() : nullptr;
   if (!renderer) {
     engine::Log::Error("SET MESH EDGE POSITION: " + gameObject().name() +
                        (parent ? "'s parent " + parent->gameObject().name() + " has no renderer"
@@ -26,14 +27,24 @@ bool SetMeshEdgePosition::SetEdgePosition() {
   const engine::Vector3 q = self.position();
   float x = q.x;
   switch (horizontalAligment) {
-    case Horizontal::Right: x = b.max().x; break;
-    case Horizontal::Center: x = b.center.x; break;
-    case Horizontal::Left: x = b.min().x; break;
+    case Horizontal::Right:
+      x = b.max().x;
+      break;
+    case Horizontal::Center:
+      x = b.center.x;
+      break;
+    case Horizontal::Left:
+      x = b.min().x;
+      break;
   }
   float y = q.y;
   switch (verticalAligment) {
-    case Vertical::Up: y = b.max().y; break;
-    case Vertical::Down: y = b.min().y; break;
+    case Vertical::Up:
+      y = b.max().y;
+      break;
+    case Vertical::Down:
+      y = b.min().y;
+      break;
   }
   self.SetPosition({x, y, q.z});
   return true;

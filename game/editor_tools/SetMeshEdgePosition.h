@@ -14,7 +14,9 @@ class SetMeshEdgePosition : public engine::Behaviour {
  public:
   enum class Vertical { Up = 0, Down = 1 };
   enum class Horizontal { Left = 0, Center = 1, Right = 2 };
-  friend constexpr auto EnumNames(Vertical) { return std::array<std::string_view, 2>{"Up", "Down"}; }
+  friend constexpr auto EnumNames(Vertical) {
+    return std::array<std::string_view, 2>{"Up", "Down"};
+  }
   friend constexpr auto EnumNames(Horizontal) {
     return std::array<std::string_view, 3>{"Left", "Center", "Right"};
   }

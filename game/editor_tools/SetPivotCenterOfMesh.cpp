@@ -7,7 +7,9 @@
 
 namespace game {
 
-void SetPivotCenterOfMesh::VisitFields(engine::FieldVisitor& v) { v.Field("_mesh", _mesh); }
+void SetPivotCenterOfMesh::VisitFields(engine::FieldVisitor& v) {
+  v.Field("_mesh", _mesh);
+}
 
 engine::Vector3 SetPivotCenterOfMesh::SetCenterPivot() {
   engine::MeshAsset* mesh = _mesh.get();

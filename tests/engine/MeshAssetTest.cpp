@@ -39,10 +39,10 @@ TEST_F(MeshAssetTest, LoadsWithItsBoundsAndDropsWhatDoesNotFit) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fields);
     engine::LogCapture log;
-    auto* bad = dynamic_cast<engine::MeshAsset*>(
-        AddAsset("meshes/bad" + std::to_string(n++) + ".mesh.json",
-                 std::string(R"({"type": "Mesh", "vertices": [[0, 0, 0], [1, 0, 0], [0, 1, 0]], )") +
-                     c.fields + "}"));
+    auto* bad = dynamic_cast<engine::MeshAsset*>(AddAsset(
+        "meshes/bad" + std::to_string(n++) + ".mesh.json",
+        std::string(R"({"type": "Mesh", "vertices": [[0, 0, 0], [1, 0, 0], [0, 1, 0]], )") +
+            c.fields + "}"));
     ASSERT_NE(bad, nullptr);
     EXPECT_TRUE(log.Contains(c.says));
     for (std::uint32_t index : bad->mesh.indices) EXPECT_LT(index, 3u);

@@ -93,7 +93,8 @@ TEST_F(EditorToolsTest, RagdollCopyGivesEachBoneOneSetUpHoweverOftenItRuns) {
     EXPECT_EQ(CountOf<engine::Rigidbody>(spine), 1u);
     EXPECT_EQ(CountOf<engine::CapsuleCollider>(spine), 1u);
     EXPECT_EQ(CountOf<engine::CharacterJoint>(spine), 1u);
-    EXPECT_EQ(CountOf<engine::SphereCollider>(head), 2u) << "its own trigger and the copied solid one";
+    EXPECT_EQ(CountOf<engine::SphereCollider>(head), 2u)
+        << "its own trigger and the copied solid one";
     EXPECT_EQ(CountOf<engine::CharacterJoint>(head), 1u);
 
     auto* body = hips.GetComponent<engine::Rigidbody>();
@@ -132,7 +133,8 @@ TEST_F(EditorToolsTest, RagdollCopyGivesEachBoneOneSetUpHoweverOftenItRuns) {
           "type": "Rigidbody",
           "mass": 2,
           "isKinematic": true
-         },)")) << "a new component is written with the fields that differ from a new one";
+         },)"))
+      << "a new component is written with the fields that differ from a new one";
 }
 
 TEST_F(EditorToolsTest, RagdollCopyOntoARigWithoutTheBonesChangesNothing) {
@@ -163,16 +165,19 @@ TEST_F(EditorToolsTest, RepeatedBoneNamesMatchByTheirPath) {
     SCOPED_TRACE(finger);
     GameObject& tip = At(std::string("Empty/") + finger + "/Tip");
     ASSERT_EQ(CountOf<engine::Rigidbody>(tip), 1u);
-    EXPECT_EQ(tip.GetComponent<engine::Rigidbody>()->mass,
-              At(std::string("Ragdoll/") + finger + "/Tip").GetComponent<engine::Rigidbody>()->mass);
+    EXPECT_EQ(
+        tip.GetComponent<engine::Rigidbody>()->mass,
+        At(std::string("Ragdoll/") + finger + "/Tip").GetComponent<engine::Rigidbody>()->mass);
   }
 
   game::AnimationFrameCopy pose;
   pose.previewTransform = &At("Ragdoll").transform();
   pose.targetTransform = &At("Empty").transform();
   EXPECT_EQ(pose.CopyTransformProperties(), 0);
-  EXPECT_VEC3_NEAR(At("Empty/Finger A/Tip").transform().localPosition(), engine::Vector3(0, 0.1f, 0), 0);
-  EXPECT_VEC3_NEAR(At("Empty/Finger B/Tip").transform().localPosition(), engine::Vector3(0, 0.2f, 0), 0);
+  EXPECT_VEC3_NEAR(At("Empty/Finger A/Tip").transform().localPosition(),
+                   engine::Vector3(0, 0.1f, 0), 0);
+  EXPECT_VEC3_NEAR(At("Empty/Finger B/Tip").transform().localPosition(),
+                   engine::Vector3(0, 0.2f, 0), 0);
 }
 
 TEST_F(EditorToolsTest, ConvertJointsReplacesCharacterJointsWithConfigurableOnes) {
@@ -192,7 +197,8 @@ TEST_F(EditorToolsTest, ConvertJointsReplacesCharacterJointsWithConfigurableOnes
   EXPECT_EQ(joint->connectedBody.get(), At("Ragdoll/Hips").GetComponent<engine::Rigidbody>());
   EXPECT_VEC3_NEAR(joint->axis, engine::Vector3(0, 0, 1), 0);
   EXPECT_VEC3_NEAR(joint->secondaryAxis, engine::Vector3(1, 0, 0), 0) << "the swing axis";
-  EXPECT_VEC3_NEAR(joint->anchor, engine::Vector3(0, -0.1f, 0), 0) << "the joint stays where it was";
+  EXPECT_VEC3_NEAR(joint->anchor, engine::Vector3(0, -0.1f, 0), 0)
+      << "the joint stays where it was";
   for (Motion m : {joint->xMotion, joint->yMotion, joint->zMotion}) EXPECT_EQ(m, Motion::Locked);
   for (Motion m : {joint->angularXMotion, joint->angularYMotion, joint->angularZMotion}) {
     EXPECT_EQ(m, Motion::Limited);
@@ -240,9 +246,11 @@ TEST_F(EditorToolsTest, PoseCopyGoesOnPastAMissingBone) {
   const engine::Transform& spine = At("Empty/Hips/Spine").transform();
   EXPECT_VEC3_NEAR(spine.localPosition(), engine::Vector3(0, 0.35f, 0), 0);
   EXPECT_VEC3_NEAR(spine.localScale(), engine::Vector3(1, 1.2f, 1), 0);
-  EXPECT_VEC3_NEAR(At("Empty/Hips/Spine/Head").transform().localPosition(), engine::Vector3(0, 0.4f, 0), 0)
+  EXPECT_VEC3_NEAR(At("Empty/Hips/Spine/Head").transform().localPosition(),
+                   engine::Vector3(0, 0.4f, 0), 0)
       << "a bone the pose does not name keeps its place";
-  EXPECT_VEC3_NEAR(At("Empty").transform().localPosition(), engine::Vector3(0, 0, 0), 0) << "the root excluded";
+  EXPECT_VEC3_NEAR(At("Empty").transform().localPosition(), engine::Vector3(0, 0, 0), 0)
+      << "the root excluded";
 }
 
 TEST_F(EditorToolsTest, EdgePositionPutsThePivotOnTheParentsBounds) {
@@ -267,7 +275,8 @@ TEST_F(EditorToolsTest, EdgePositionPutsThePivotOnTheParentsBounds) {
     EXPECT_VEC3_NEAR(At("Pivot").transform().position(), c.world, 1e-5f);
   }
 
-  game::SetMeshEdgePosition* orphan = file_->prefab()->root()->AddComponent<game::SetMeshEdgePosition>();
+  game::SetMeshEdgePosition* orphan =
+      file_->prefab()->root()->AddComponent<game::SetMeshEdgePosition>();
   EXPECT_FALSE(orphan->SetEdgePosition()) << "no parent";
   EXPECT_TRUE(log_.Contains("has no parent"));
 }
@@ -284,11 +293,13 @@ TEST_F(EditorToolsTest, CenterPivotCentresTheMeshOnItsOrigin) {
   EXPECT_VEC3_NEAR(mesh->bounds().max(), engine::Vector3(1, 1, 1), 0);
   EXPECT_VEC3_NEAR(tool.lastPivot(), engine::Vector3(-1, -1, -1), 0);
   EXPECT_VEC3_NEAR(mesh->vertices()[6], engine::Vector3(1, 1, 1), 0);
-  EXPECT_VEC3_NEAR(tool.SetCenterPivot(), engine::Vector3::zero(), 0) << "a second run moves nothing";
+  EXPECT_VEC3_NEAR(tool.SetCenterPivot(), engine::Vector3::zero(), 0)
+      << "a second run moves nothing";
 
   // The mesh is written back with its new vertices and its triangles as they were.
   engine::AssetDatabase again(FIXTURES);
-  auto* reread = dynamic_cast<engine::MeshAsset*>(again.LoadFromText("again.mesh.json", Rendered()));
+  auto* reread =
+      dynamic_cast<engine::MeshAsset*>(again.LoadFromText("again.mesh.json", Rendered()));
   ASSERT_NE(reread, nullptr);
   EXPECT_EQ(reread->vertices(), mesh->vertices());
   EXPECT_EQ(reread->mesh.indices, mesh->mesh.indices);
@@ -303,7 +314,8 @@ TEST_F(EditorToolsTest, CenterPivotMovesAFlatMeshWithoutSpoilingIt) {
   EXPECT_VEC3_NEAR(tool.SetCenterPivot(), engine::Vector3(-2, -4, -5), 0);
   for (const engine::Vector3& v : flat.vertices()) EXPECT_TRUE(std::isfinite(v.x + v.y + v.z));
   EXPECT_VEC3_NEAR(flat.vertices()[0], engine::Vector3(-1, -2, 0), 0);
-  EXPECT_VEC3_NEAR(tool.lastPivot(), engine::Vector3(-2, -2, 0), 0) << "0 recorded on the flat axis";
+  EXPECT_VEC3_NEAR(tool.lastPivot(), engine::Vector3(-2, -2, 0), 0)
+      << "0 recorded on the flat axis";
 }
 
 // An instance's placement is an override its entry can hold; its inner objects belong to the
@@ -318,7 +330,8 @@ TEST_F(EditorToolsTest, TemplateInstancesTakeOnlyPlacementOverrides) {
   EXPECT_THAT(keys, testing::ElementsAre("prefab", "name", "position", "objects"))
       << "a new key goes where the writer puts it";
   EXPECT_EQ(moved["position"], engine::Json::parse("[5, 0, 0]"));
-  EXPECT_EQ(written["root"]["children"][0], engine::Json::parse(Original("row.prefab.json"))["root"]["children"][0]);
+  EXPECT_EQ(written["root"]["children"][0],
+            engine::Json::parse(Original("row.prefab.json"))["root"]["children"][0]);
 
   At("Piece 1/Pivot").transform().SetLocalPosition({0, 2, 0});
   std::string text, error;

@@ -133,6 +133,19 @@ with tempfile.TemporaryDirectory() as temp:
     check(result.returncode == 0, f"edge-position: {result.stderr}")
     pivot = find(json.loads(pieces.read_text())["root"], "Pivot")
     check(pivot == {"name": "Pivot", "position": [2, -2, 0.25]}, f"pivot moved, nothing added: {pivot}")
+    # A pivot that carries the tool runs with its own settings, and keeps the tool.
+    carried = json.loads((FIXTURES / "pieces.prefab.json").read_text())
+    tool = {"type": "SetMeshEdgePosition", "verticalAligment": "Up", "horizontalAligment": "Left"}
+    carried["root"]["children"][0]["components"] = [tool]
+    own = folder / "own.prefab.json"
+    own.write_text(json.dumps(carried, indent=1) + "\n")
+    result = run("edge-position", own, "Pivot")
+    check(result.returncode == 0, f"edge-position with the pivot's own settings: {result.stderr}")
+    pivot = find(json.loads(own.read_text())["root"], "Pivot")
+    check(pivot.get("position") == [-2, 2, 0.25] and pivot.get("components") == [tool],
+          f"moved by its own settings, the tool kept: {pivot}")
+    result = run("edge-position", folder / "rigs.prefab.json", "Empty/Hips")
+    check(result.returncode != 0 and "--vertical" in result.stderr, "no settings and no flags")
     bad = run("edge-position", pieces, "Pivot", "--vertical", "Sideways", "--horizontal", "Right")
     check(bad.returncode != 0 and "--vertical" in bad.stderr, "a wrong edge names the option")
 

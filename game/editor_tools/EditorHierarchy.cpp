@@ -17,6 +17,25 @@ void CollectHierarchy(engine::GameObject& root, bool includeRoot, bool activeOnl
 
 namespace game {
 
+namespace {
+
+// The names from below `root` down to `t` ("Palm/Finger 2/Tip"; empty for the root itself), or
+// false when `t` is not in root's hierarchy.
+bool PathBelow(const engine::Transform& t, const engine::Transform& root, std::string& path) {
+  std::vector<const std::string*> names;
+  const engine::Transform* at = &t;
+  for (; at && at != &root; at = at->parent()) names.push_back(&at->gameObject().name());
+  if (!at) return false;
+  path.clear();
+  for (auto name = names.rbegin(); name != names.rend(); ++name) {
+    if (!path.empty()) path += '/';
+    path += **name;
+  }
+  return true;
+}
+
+}  // namespace
+
 engine::GameObject* FindCounterpart(const engine::GameObject& bone,
                                     const engine::GameObject& sourceRoot,
                                     engine::GameObject& destinationRoot, bool includeRoot,
@@ -32,22 +51,17 @@ engine::GameObject* FindCounterpart(const engine::GameObject& bone,
     ++namesakes;
   }
   if (namesakes <= 1) return first;
-  std::string path;
-  for (const engine::Transform* t = &bone.transform(); t && t != &sourceRoot.transform();
-       t = t->parent()) {
-    path = path.empty() ? t->gameObject().name() : t->gameObject().name() + "/" + path;
-    if (!t->parent()) return ambiguous = true, nullptr;  // the bone is not below sourceRoot
-  }
-  for (engine::GameObject* object : objects) {
-    std::string candidate;
-    for (const engine::Transform* t = &object->transform(); t && t != &destinationRoot.transform();
-         t = t->parent()) {
-      candidate =
-          candidate.empty() ? t->gameObject().name() : t->gameObject().name() + "/" + candidate;
-    }
-    if (candidate == path) return object;
-  }
   ambiguous = true;
+  std::string path, candidate;
+  if (!PathBelow(bone.transform(), sourceRoot.transform(), path)) return nullptr;
+  for (engine::GameObject* object : objects) {
+    if (object->name() != bone.name()) continue;
+    if (PathBelow(object->transform(), destinationRoot.transform(), candidate) &&
+        candidate == path) {
+      ambiguous = false;
+      return object;
+    }
+  }
   return nullptr;
 }
 

@@ -37,6 +37,9 @@ using engine::GameObject;
 void Fail(const std::string& message) {
   std::fprintf(stderr, "pianopath-tools: %s\n", message.c_str());
 }
+void Warn(const std::string& message) {
+  std::fprintf(stderr, "pianopath-tools: warning: %s\n", message.c_str());
+}
 
 // One command's run: the assets, the file and what the tools log.
 class Session {
@@ -85,6 +88,27 @@ class Session {
            "\"");
     }
     return nullptr;
+  }
+
+  // The object's path below the template's root, as the command line names it.
+  std::string PathOf(const GameObject& object) const {
+    GameObject* root = file_->prefab()->root();
+    if (&object == root) return root->name();
+    const engine::ObjectPaths paths = engine::PathsInHierarchy(*root);
+    const auto found = paths.find(&object);
+    return found != paths.end() ? found->second : object.name();
+  }
+
+  // One line per bone name the rig repeats: the tools match bones by name, so only the first
+  // namesake (`first` finds it) receives what the name is given.
+  template <class First>
+  void WarnRepeated(const GameObject& rig, const std::vector<std::string>& names, First first) {
+    for (const std::string& name : names) {
+      Warn(PathOf(rig) + " has several objects named \"" + name +
+           "\"; bones are matched by name, so only the first in hierarchy order, " +
+           PathOf(*first(name)) + ", receives what goes to \"" + name +
+           "\" (rename the bones to tell them apart)");
+    }
   }
 
   // Prints what the tool logged: its result lines as they stand on stdout, errors on stderr.
@@ -206,6 +230,8 @@ int EditorCommands::RunParsed() const {
     game::RagdollCopyPast tool;
     tool.ragdoll = ragdoll;
     tool.emptyMesh = emptyMesh;
+    session.WarnRepeated(*emptyMesh, tool.RepeatedDestinationNames(),
+                         [&](const std::string& name) { return tool.objectWithName(name); });
     return session.Finish(tool.CopyRagdollComponents(), out_);
   }
   if (parsed == convertJoints_) {
@@ -231,6 +257,9 @@ int EditorCommands::RunParsed() const {
     game::AnimationFrameCopy tool;
     tool.previewTransform = &preview->transform();
     tool.targetTransform = &target->transform();
+    session.WarnRepeated(*target, tool.RepeatedTargetNames(), [&](const std::string& name) {
+      return &tool.FindTransformWithName(name)->gameObject();
+    });
     return session.Finish(tool.CopyTransformProperties() >= 0, out_);
   }
   if (parsed == edgePosition_) {

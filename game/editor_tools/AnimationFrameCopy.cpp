@@ -1,5 +1,6 @@
 #include "game/editor_tools/AnimationFrameCopy.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,20 @@ engine::Transform* AnimationFrameCopy::FindTransformWithName(std::string_view ob
   return nullptr;
 }
 
+std::vector<std::string> AnimationFrameCopy::RepeatedTargetNames() const {
+  std::vector<std::string> repeated;
+  if (!previewTransform || !targetTransform) return repeated;
+  std::vector<engine::GameObject*> bones;
+  CollectHierarchy(previewTransform->gameObject(), false, true, bones);
+  for (const engine::GameObject* bone : bones) {
+    if (std::find(repeated.begin(), repeated.end(), bone->name()) == repeated.end() &&
+        CountNamed(targetTransform->gameObject(), false, false, bone->name()) > 1) {
+      repeated.push_back(bone->name());
+    }
+  }
+  return repeated;
+}
+
 int AnimationFrameCopy::CopyTransformProperties() {
   if (!previewTransform || !targetTransform) return -1;
   return CopyProperties();
@@ -36,13 +51,7 @@ int AnimationFrameCopy::CopyProperties() {
   CollectHierarchy(previewTransform->gameObject(), false, true, bones);
   int notFound = 0;
   for (engine::GameObject* bone : bones) {
-    // Where the target repeats a name, the namesake at the bone's own path takes the pose.
-    bool ambiguous = false;
-    engine::GameObject* counterpart =
-        FindCounterpart(*bone, previewTransform->gameObject(), targetTransform->gameObject(), false,
-                        false, ambiguous);
-    engine::Transform* target =
-        counterpart ? &counterpart->transform() : FindTransformWithName(bone->name());
+    engine::Transform* target = FindTransformWithName(bone->name());
     if (!target) {
       engine::Log::Warning("TRANSFORM PART  :  " + bone->name() + "  :  NOT FOUND!");
       ++notFound;

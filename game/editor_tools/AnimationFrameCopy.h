@@ -1,6 +1,8 @@
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
@@ -14,6 +16,9 @@ namespace game {
 
 // Editor tool: copies one pose (local position, rotation and scale of every bone) from a
 // preview rig onto a target rig with the same bone names. Takes no part in play.
+//
+// Bones are matched by name alone: where the target has several objects with a bone's name,
+// the first in hierarchy order takes the pose and the others keep theirs.
 class AnimationFrameCopy : public engine::Behaviour {
  public:
   engine::Ref<engine::Transform> previewTransform;  // root of the rig showing the pose
@@ -24,6 +29,10 @@ class AnimationFrameCopy : public engine::Behaviour {
   int CopyTransformProperties();
   // The first object of targetTransform's hierarchy, the root excluded, named `objectName`.
   engine::Transform* FindTransformWithName(std::string_view objectName) const;
+  // The names of preview bones that several objects of the target's hierarchy (the root
+  // excluded) carry, each once, in the preview's hierarchy order: only the first of those
+  // objects receives the bone's pose. Empty when a reference is not set.
+  std::vector<std::string> RepeatedTargetNames() const;
 
   // For the editor's inspector: the run button, the info boxes and the field colours.
   bool ButtonIsEnabled() const { return !previewTransform || !targetTransform; }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -15,18 +15,9 @@ namespace game {
 void CollectHierarchy(engine::GameObject& root, bool includeRoot, bool activeOnly,
                       std::vector<engine::GameObject*>& out);
 
-}  // namespace game
-
-namespace game {
-
-// The bone of `destinationRoot`'s hierarchy that stands for `bone` of `sourceRoot`'s: the one
-// object with its name; when several have it (a hand rig has a "Tip" on every finger), the one
-// at the bone's own path below its root ("Palm/Finger 2/Tip"), since the first namesake would
-// receive what every one of them is owed. Null when there is none, or when the name repeats
-// and nothing has the bone's path; `ambiguous` then tells the two apart.
-engine::GameObject* FindCounterpart(const engine::GameObject& bone,
-                                    const engine::GameObject& sourceRoot,
-                                    engine::GameObject& destinationRoot, bool includeRoot,
-                                    bool activeOnly, bool& ambiguous);
+// How many objects of `root`'s hierarchy, walked as CollectHierarchy walks it, are named
+// `name`. The tools give a bone's share to the first of them only, so more than one means the
+// rig's other namesakes receive nothing.
+int CountNamed(engine::GameObject& root, bool includeRoot, bool activeOnly, std::string_view name);
 
 }  // namespace game

@@ -52,6 +52,12 @@ bool Any(const T&) {
 
 enum Kind { BOX, SPHERE, CAPSULE, BODY, JOINT };
 
+// Whether the copy gives `bone`'s namesake anything.
+bool GivesSetUp(const GameObject& bone) {
+  return bone.GetComponent<engine::Collider>() || bone.GetComponent<engine::Rigidbody>() ||
+         bone.GetComponent<engine::CharacterJoint>();
+}
+
 }  // namespace
 
 void RagdollCopyPast::VisitFields(engine::FieldVisitor& v) {
@@ -70,40 +76,54 @@ GameObject* RagdollCopyPast::objectWithName(std::string_view objectName) const {
   return nullptr;
 }
 
+std::vector<std::string> RagdollCopyPast::RepeatedDestinationNames() const {
+  std::vector<std::string> repeated;
+  if (!emptyMesh || !ragdoll) return repeated;
+  auto check = [&](const std::string& name) {
+    if (std::find(repeated.begin(), repeated.end(), name) == repeated.end() &&
+        CountNamed(*emptyMesh, true, true, name) > 1) {
+      repeated.push_back(name);
+    }
+  };
+  std::vector<GameObject*> bones;
+  CollectHierarchy(*ragdoll, true, true, bones);
+  for (const GameObject* bone : bones) {
+    if (GivesSetUp(*bone)) check(bone->name());
+    std::vector<engine::CharacterJoint*> joints;
+    bone->GetComponents(joints);
+    for (const engine::CharacterJoint* joint : joints) {
+      if (const engine::Rigidbody* connected = joint->connectedBody.get()) {
+        check(connected->gameObject().name());
+      }
+    }
+  }
+  return repeated;
+}
+
 bool RagdollCopyPast::CopyRagdollComponents() {
   GameObject* source = ragdoll.get();
   if (!emptyMesh || !source) return false;
   std::vector<GameObject*> bones;
   CollectHierarchy(*source, true, true, bones);
 
-  // A bone's namesake; where names repeat, the namesake at the bone's own path.
-  auto destination = [&](const GameObject& bone, bool& ambiguous) {
-    return FindCounterpart(bone, *source, *emptyMesh, true, true, ambiguous);
-  };
   // Every name first, so that a missing one changes nothing.
   std::vector<std::string> missing;
   auto need = [&](const GameObject& bone, const std::string& why) {
-    bool ambiguous = false;
-    if (destination(bone, ambiguous)) return;
-    missing.push_back(ambiguous ? "one object \"" + bone.name() + "\" (" + why +
-                                      "; several have the name, none at the bone's own path)"
-                                : "an active object \"" + bone.name() + "\" (" + why + ")");
+    if (!objectWithName(bone.name())) {
+      missing.push_back("an active object \"" + bone.name() + "\" (" + why + ")");
+    }
   };
   for (GameObject* bone : bones) {
-    const bool hasPhysics = bone->GetComponent<engine::Collider>() ||
-                            bone->GetComponent<engine::Rigidbody>() ||
-                            bone->GetComponent<engine::CharacterJoint>();
-    if (hasPhysics) need(*bone, "a bone of " + source->name());
+    if (GivesSetUp(*bone)) need(*bone, "a bone of " + source->name());
     std::vector<engine::CharacterJoint*> joints;
     bone->GetComponents(joints);
     for (engine::CharacterJoint* joint : joints) {
       engine::Rigidbody* connected = joint->connectedBody.get();
       if (!connected) {
         missing.push_back("the connected body of the joint on \"" + bone->name() + "\" (not set)");
-      } else if (bool ambiguous = false; !destination(connected->gameObject(), ambiguous)) {
+      } else if (GameObject* other = objectWithName(connected->gameObject().name()); !other) {
         need(connected->gameObject(), "connected to the joint on " + bone->name());
-      } else if (GameObject* other = destination(connected->gameObject(), ambiguous);
-                 !other->GetComponent<engine::Rigidbody>() &&
+      } else if (!other->GetComponent<engine::Rigidbody>() &&
                  std::find(bones.begin(), bones.end(), &connected->gameObject()) == bones.end()) {
         missing.push_back("a rigid body on \"" + other->name() + "\" (connected to the joint on " +
                           bone->name() + ")");
@@ -125,8 +145,7 @@ bool RagdollCopyPast::CopyRagdollComponents() {
     if (added == before) ++updated;
   };
   for (GameObject* bone : bones) {
-    bool ambiguous = false;
-    GameObject* found = destination(*bone, ambiguous);
+    GameObject* found = objectWithName(bone->name());
     if (!found) continue;  // a bone without physics, checked above otherwise
     GameObject& dst = *found;
     if (auto* from = bone->GetComponent<engine::BoxCollider>()) {
@@ -168,12 +187,11 @@ bool RagdollCopyPast::CopyRagdollComponents() {
   for (GameObject* bone : bones) {
     auto* from = bone->GetComponent<engine::CharacterJoint>();
     if (!from) continue;
-    bool ambiguous = false;
-    GameObject& dst = *destination(*bone, ambiguous);
+    GameObject& dst = *objectWithName(bone->name());
     const int before = added;
     auto* to =
         NthOrAdd<engine::CharacterJoint>(dst, used, JOINT, Any<engine::CharacterJoint>, added);
-    GameObject* connected = destination(from->connectedBody->gameObject(), ambiguous);
+    GameObject* connected = objectWithName(from->connectedBody->gameObject().name());
     to->connectedBody = connected->GetComponent<engine::Rigidbody>();
     to->anchor = from->anchor;
     to->axis = from->axis;

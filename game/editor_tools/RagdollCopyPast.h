@@ -1,6 +1,8 @@
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
@@ -20,6 +22,9 @@ namespace game {
 // of bodies and joints on it (a bone has one rigid body). Trigger colliders of the destination
 // are its own sensors and are left alone; the copies are solid.
 //
+// Bones are matched by name alone (objectWithName): where the destination has several objects
+// with a bone's name, the first in hierarchy order receives everything for that name.
+//
 // Every name is checked before anything changes: a source bone without a namesake in the
 // destination, or a joint whose connected body has none, stops the copy with an error and the
 // destination as it was.
@@ -33,6 +38,11 @@ class RagdollCopyPast : public engine::Behaviour {
   // The first active object named `objectName` in emptyMesh's hierarchy (root included,
   // hierarchy order), or null.
   engine::GameObject* objectWithName(std::string_view objectName) const;
+  // The names the copy gives something to (a bone with physics, the object of a joint's
+  // connected body) that several objects of emptyMesh's hierarchy carry, each once, in the
+  // source's hierarchy order: only the first of those objects receives it. Empty when a
+  // reference is not set.
+  std::vector<std::string> RepeatedDestinationNames() const;
 
   void VisitFields(engine::FieldVisitor& v) override;
 };

@@ -71,6 +71,27 @@ with tempfile.TemporaryDirectory() as temp:
     check("nothing to change" in second.stdout, f"a second ragdoll-copy says so: {second.stdout}")
     check(rigs.read_bytes() == after, "a second ragdoll-copy adds no second set of bodies and joints")
 
+    # A rig that repeats a bone name: bones are matched by name, the first namesake receives
+    # everything for it, and each command says so once per name.
+    hands = folder / "hands.prefab.json"
+    repeated = run("ragdoll-copy", hands, "--ragdoll", "Ragdoll", "--empty-mesh", "Empty")
+    check(repeated.returncode == 0, f"ragdoll-copy onto repeated names: {repeated.stderr}")
+    warnings = [line for line in repeated.stderr.splitlines() if "warning" in line]
+    check(len(warnings) == 1 and '"Tip"' in warnings[0] and "Empty/Finger A/Tip" in warnings[0]
+          and "first in hierarchy order" in warnings[0], f"one warning names the name: {repeated.stderr!r}")
+    empty = find(json.loads(hands.read_text())["root"], "Empty")
+    check(types(find(empty, "Finger A/Tip")) == ["Rigidbody", "Rigidbody"], "the first tip takes both bodies")
+    check(types(find(empty, "Finger B/Tip")) == [], "the second tip takes nothing")
+    repeated = run("pose-copy", hands, "--preview", "Pose", "--target", "Empty")
+    check(repeated.returncode == 0, f"pose-copy onto repeated names: {repeated.stderr}")
+    check(repeated.stderr.count("warning") == 1 and '"Tip"' in repeated.stderr,
+          f"pose-copy warns once: {repeated.stderr!r}")
+    empty = find(json.loads(hands.read_text())["root"], "Empty")
+    check(find(empty, "Finger A/Tip")["position"] == [0, 0.3, 0], "the first tip takes the pose")
+    check(find(empty, "Finger B/Tip")["position"] == [0, 0, 0], "the second tip keeps its own")
+    quiet = run("pose-copy", rigs, "--preview", "Pose", "--target", "Empty", "--out", folder / "posed.prefab.json")
+    check(quiet.returncode == 0 and "warning" not in quiet.stderr, f"no warning without repeats: {quiet.stderr!r}")
+
     # Failures leave the file as it was.
     def fails(args, says, message):
         before = rigs.read_bytes()

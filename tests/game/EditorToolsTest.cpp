@@ -153,31 +153,49 @@ TEST_F(EditorToolsTest, RagdollCopyOntoARigWithoutTheBonesChangesNothing) {
   EXPECT_EQ(log_.Entries().size(), 1u) << "a tool without its rigs stops without a message";
 }
 
-// A hand rig has a "Tip" on every finger: each goes to the namesake at its own path, not all
-// onto the first.
-TEST_F(EditorToolsTest, RepeatedBoneNamesMatchByTheirPath) {
+// Bones are matched by name alone: where the destination repeats a name (a "Tip" on every
+// finger), the first namesake in hierarchy order receives everything for it.
+TEST_F(EditorToolsTest, RagdollCopyGivesARepeatedNameToTheFirstNamesake) {
   Open("hands.prefab.json");
   game::RagdollCopyPast copy;
   copy.ragdoll = &At("Ragdoll");
   copy.emptyMesh = &At("Empty");
+  EXPECT_THAT(copy.RepeatedDestinationNames(), testing::ElementsAre("Tip"));
+  EXPECT_EQ(copy.objectWithName("Tip"), &At("Empty/Finger A/Tip"));
   ASSERT_TRUE(copy.CopyRagdollComponents());
-  for (const char* finger : {"Finger A", "Finger B"}) {
-    SCOPED_TRACE(finger);
-    GameObject& tip = At(std::string("Empty/") + finger + "/Tip");
-    ASSERT_EQ(CountOf<engine::Rigidbody>(tip), 1u);
-    EXPECT_EQ(
-        tip.GetComponent<engine::Rigidbody>()->mass,
-        At(std::string("Ragdoll/") + finger + "/Tip").GetComponent<engine::Rigidbody>()->mass);
-  }
 
+  std::vector<engine::Rigidbody*> bodies;
+  At("Empty/Finger A/Tip").GetComponents(bodies);
+  ASSERT_EQ(bodies.size(), 2u) << "both source tips' bodies";
+  EXPECT_EQ(bodies[0]->mass, 0.25f);
+  EXPECT_EQ(bodies[1]->mass, 0.5f);
+  EXPECT_EQ(CountOf<engine::Component>(At("Empty/Finger B/Tip")), 1u) << "its transform only";
+  EXPECT_EQ(CountOf<engine::Rigidbody>(At("Empty/Finger A")), 1u);
+  EXPECT_EQ(CountOf<engine::Rigidbody>(At("Empty/Finger B")), 1u) << "names that do not repeat";
+
+  game::RagdollCopyPast unique;
+  unique.ragdoll = &At("Ragdoll/Finger A");
+  unique.emptyMesh = &At("Empty/Finger A");
+  EXPECT_THAT(unique.RepeatedDestinationNames(), testing::IsEmpty());
+  EXPECT_THAT(game::RagdollCopyPast().RepeatedDestinationNames(), testing::IsEmpty());
+}
+
+TEST_F(EditorToolsTest, PoseCopyOntoTwoBonesWithOneNameMovesOnlyTheFirst) {
+  Open("hands.prefab.json");
   game::AnimationFrameCopy pose;
-  pose.previewTransform = &At("Ragdoll").transform();
+  pose.previewTransform = &At("Pose").transform();
   pose.targetTransform = &At("Empty").transform();
+  EXPECT_THAT(pose.RepeatedTargetNames(), testing::ElementsAre("Tip"));
   EXPECT_EQ(pose.CopyTransformProperties(), 0);
-  EXPECT_VEC3_NEAR(At("Empty/Finger A/Tip").transform().localPosition(),
-                   engine::Vector3(0, 0.1f, 0), 0);
-  EXPECT_VEC3_NEAR(At("Empty/Finger B/Tip").transform().localPosition(),
-                   engine::Vector3(0, 0.2f, 0), 0);
+  const engine::Transform& first = At("Empty/Finger A/Tip").transform();
+  EXPECT_VEC3_NEAR(first.localPosition(), engine::Vector3(0, 0.3f, 0), 0);
+  EXPECT_VEC3_NEAR(first.localScale(), engine::Vector3(1, 2, 1), 0);
+  const engine::Transform& second = At("Empty/Finger B/Tip").transform();
+  EXPECT_VEC3_NEAR(second.localPosition(), engine::Vector3(0, 0, 0), 0);
+  EXPECT_VEC3_NEAR(second.localScale(), engine::Vector3(1, 1, 1), 0);
+
+  pose.targetTransform = &At("Empty/Finger B").transform();
+  EXPECT_THAT(pose.RepeatedTargetNames(), testing::IsEmpty());
 }
 
 TEST_F(EditorToolsTest, ConvertJointsReplacesCharacterJointsWithConfigurableOnes) {

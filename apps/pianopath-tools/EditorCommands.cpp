@@ -181,7 +181,9 @@ void EditorCommands::Add(CLI::App& cli, const std::string& assetsFolder) {
   ragdollCopy_->add_option("--ragdoll", ragdoll_, "the rig with the physics set-up")->required();
   ragdollCopy_->add_option("--empty-mesh", emptyMesh_, "the rig that receives it")->required();
   ragdollCopy_->footer(
-      "Each bone keeps one set-up: running the copy again updates what an earlier run made.");
+      "Bones are matched by name; where the rig that receives the set-up has several objects with "
+      "one name, the first in hierarchy order receives everything for it. Running the copy again "
+      "adds a second set of colliders, rigid bodies and joints; nothing is replaced.");
 
   convertJoints_ =
       Command(cli, "convert-joints",
@@ -232,7 +234,14 @@ int EditorCommands::RunParsed() const {
     tool.emptyMesh = emptyMesh;
     session.WarnRepeated(*emptyMesh, tool.RepeatedDestinationNames(),
                          [&](const std::string& name) { return tool.objectWithName(name); });
-    return session.Finish(tool.CopyRagdollComponents(), out_);
+    const bool hadSetUp = tool.DestinationHasSetUp();
+    const bool ok = tool.CopyRagdollComponents();
+    if (ok && hadSetUp) {
+      Warn(session.PathOf(*emptyMesh) +
+           " already had a ragdoll set-up; a second set of colliders, rigid bodies and joints "
+           "was added next to it, nothing was replaced");
+    }
+    return session.Finish(ok, out_);
   }
   if (parsed == convertJoints_) {
     GameObject* rig = session.Find(rig_);

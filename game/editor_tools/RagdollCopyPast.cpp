@@ -1,15 +1,14 @@
 #include "game/editor_tools/RagdollCopyPast.h"
 
 #include <algorithm>
-#include <map>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "engine/core/FieldVisitor.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/CharacterJoint.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Joint.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/platform/Log.h"
 #include "game/editor_tools/EditorHierarchy.h"
@@ -19,38 +18,6 @@ namespace game {
 namespace {
 
 using engine::GameObject;
-
-// The n-th component of type T on `object` that `counts` (solid colliders, every body or
-// joint), made when there are fewer than n + 1. `used` counts what this run has taken per
-// object and type, so that several source components of one kind each get their own.
-template <class T, class Counts>
-T* NthOrAdd(GameObject& object, std::map<std::pair<const GameObject*, int>, int>& used, int kind,
-            Counts counts, int& added) {
-  int& n = used[{&object, kind}];
-  std::vector<T*> existing;
-  object.GetComponents<T>(existing);
-  int seen = 0;
-  for (T* candidate : existing) {
-    if (!counts(*candidate)) continue;
-    if (seen++ == n) {
-      ++n;
-      return candidate;
-    }
-  }
-  ++n;
-  ++added;
-  return object.AddComponent<T>();
-}
-
-bool Solid(const engine::Collider& collider) {
-  return !collider.isTrigger;
-}
-template <class T>
-bool Any(const T&) {
-  return true;
-}
-
-enum Kind { BOX, SPHERE, CAPSULE, BODY, JOINT };
 
 // Whether the copy gives `bone`'s namesake anything.
 bool GivesSetUp(const GameObject& bone) {
@@ -74,6 +41,23 @@ GameObject* RagdollCopyPast::objectWithName(std::string_view objectName) const {
     if (object->name() == objectName) return object;
   }
   return nullptr;
+}
+
+bool RagdollCopyPast::DestinationHasSetUp() const {
+  if (!emptyMesh) return false;
+  std::vector<GameObject*> objects;
+  CollectHierarchy(*emptyMesh, true, true, objects);
+  for (const GameObject* object : objects) {
+    std::vector<engine::Collider*> colliders;
+    object->GetComponents(colliders);
+    const bool solid = std::any_of(colliders.begin(), colliders.end(),
+                                   [](const engine::Collider* c) { return !c->isTrigger; });
+    if (solid || object->GetComponent<engine::Rigidbody>() ||
+        object->GetComponent<engine::Joint>()) {
+      return true;
+    }
+  }
+  return false;
 }
 
 std::vector<std::string> RagdollCopyPast::RepeatedDestinationNames() const {
@@ -138,49 +122,35 @@ bool RagdollCopyPast::CopyRagdollComponents() {
     return false;
   }
 
-  std::map<std::pair<const GameObject*, int>, int> used;
-  int added = 0;
-  int updated = 0;
-  auto tally = [&](int before) {
-    if (added == before) ++updated;
-  };
   for (GameObject* bone : bones) {
     GameObject* found = objectWithName(bone->name());
     if (!found) continue;  // a bone without physics, checked above otherwise
     GameObject& dst = *found;
     if (auto* from = bone->GetComponent<engine::BoxCollider>()) {
-      const int before = added;
-      auto* to = NthOrAdd<engine::BoxCollider>(dst, used, BOX, Solid, added);
+      auto* to = dst.AddComponent<engine::BoxCollider>();
       to->isTrigger = false;
       to->center = from->center.value();
       to->size = from->size.value();
-      tally(before);
     }
     if (auto* from = bone->GetComponent<engine::SphereCollider>()) {
-      const int before = added;
-      auto* to = NthOrAdd<engine::SphereCollider>(dst, used, SPHERE, Solid, added);
+      auto* to = dst.AddComponent<engine::SphereCollider>();
       to->isTrigger = false;
       to->center = from->center.value();
       to->radius = from->radius.value();
-      tally(before);
     }
     if (auto* from = bone->GetComponent<engine::CapsuleCollider>()) {
-      const int before = added;
-      auto* to = NthOrAdd<engine::CapsuleCollider>(dst, used, CAPSULE, Solid, added);
+      auto* to = dst.AddComponent<engine::CapsuleCollider>();
       to->isTrigger = false;
       to->center = from->center.value();
       to->radius = from->radius.value();
       to->height = from->height.value();
       to->direction = from->direction.value();
-      tally(before);
     }
     if (auto* from = bone->GetComponent<engine::Rigidbody>()) {
-      const int before = added;
-      auto* to = NthOrAdd<engine::Rigidbody>(dst, used, BODY, Any<engine::Rigidbody>, added);
+      auto* to = dst.AddComponent<engine::Rigidbody>();
       to->useGravity = true;
       to->SetIsKinematic(true);
       to->mass = from->mass;
-      tally(before);
     }
   }
   // Joints last: every body they connect to exists by now.
@@ -188,9 +158,7 @@ bool RagdollCopyPast::CopyRagdollComponents() {
     auto* from = bone->GetComponent<engine::CharacterJoint>();
     if (!from) continue;
     GameObject& dst = *objectWithName(bone->name());
-    const int before = added;
-    auto* to =
-        NthOrAdd<engine::CharacterJoint>(dst, used, JOINT, Any<engine::CharacterJoint>, added);
+    auto* to = dst.AddComponent<engine::CharacterJoint>();
     GameObject* connected = objectWithName(from->connectedBody->gameObject().name());
     to->connectedBody = connected->GetComponent<engine::Rigidbody>();
     to->anchor = from->anchor;
@@ -206,13 +174,8 @@ bool RagdollCopyPast::CopyRagdollComponents() {
     to->enableProjection = from->enableProjection;
     to->projectionDistance = from->projectionDistance;
     to->projectionAngle = from->projectionAngle;
-    tally(before);
   }
   engine::Log::Info("RAGDOLL COPY PAST DONE!!!");
-  if (updated > 0) {
-    engine::Log::Info(std::to_string(added) + " components added, " + std::to_string(updated) +
-                      " already on " + emptyMesh->name() + " brought up to date");
-  }
   return true;
 }
 

@@ -16,11 +16,9 @@ namespace game {
 // Editor tool: copies the physics set-up of a finished ragdoll (colliders, rigid bodies,
 // character joints) onto a second rig with the same bone names. Takes no part in play.
 //
-// Each bone of the destination keeps one set-up: the n-th component of a kind on a source bone
-// goes to the n-th of that kind on its namesake, made when missing, overwritten when there, so
-// running the copy again brings the destination up to date instead of stacking a second set
-// of bodies and joints on it (a bone has one rigid body). Trigger colliders of the destination
-// are its own sensors and are left alone; the copies are solid.
+// Each run adds what the source carries and replaces nothing: running it again on the same
+// destination gives its bones a second set of colliders, bodies and joints (DestinationHasSetUp
+// tells beforehand). The copied colliders are solid.
 //
 // Bones are matched by name alone (objectWithName): where the destination has several objects
 // with a bone's name, the first in hierarchy order receives everything for that name.
@@ -38,6 +36,10 @@ class RagdollCopyPast : public engine::Behaviour {
   // The first active object named `objectName` in emptyMesh's hierarchy (root included,
   // hierarchy order), or null.
   engine::GameObject* objectWithName(std::string_view objectName) const;
+  // Whether an active object of emptyMesh's hierarchy already carries a rigid body, a joint or
+  // a solid collider (a trigger is the rig's own sensor, not a set-up), so that a copy adds a
+  // second set.
+  bool DestinationHasSetUp() const;
   // The names the copy gives something to (a bone with physics, the object of a joint's
   // connected body) that several objects of emptyMesh's hierarchy carry, each once, in the
   // source's hierarchy order: only the first of those objects receives it. Empty when a

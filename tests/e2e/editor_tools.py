@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Runs the editor set-up commands of `pianopath-tools` on copies of the fixture files and checks
-what they print, their exit codes and the files they leave: each edit is written, a second run
-changes nothing more, and a failed run (an unknown object, a file that does not load, a rig
-missing bones) exits non-zero with the file as it was."""
+what they print, their exit codes and the files they leave: each edit is written, a second
+ragdoll copy adds a second set while other second runs change nothing more, and a failed run
+(an unknown object, a file that does not load, a rig missing bones) exits non-zero with the file
+as it was."""
 
 import json
 import shutil
@@ -51,7 +52,7 @@ with tempfile.TemporaryDirectory() as temp:
         own = run(command, "--help")
         check(own.returncode == 0 and "Usage:" in own.stdout, f"{command} --help")
 
-    # Ragdoll copy, twice: the second run brings nothing new.
+    # Ragdoll copy, twice: the second run adds a second set and says so.
     first = run("ragdoll-copy", rigs, "--ragdoll", "Ragdoll", "--empty-mesh", "Empty")
     check(first.returncode == 0, f"ragdoll-copy: {first.stderr}")
     check("RAGDOLL COPY PAST DONE!!!" in first.stdout.splitlines(), "ragdoll-copy prints its line")
@@ -66,10 +67,19 @@ with tempfile.TemporaryDirectory() as temp:
     check(joint.get("connectedBody") == {"ref": "Empty/Hips"}, f"joint connected in the rig: {joint}")
     check(json.loads(after)["root"]["children"][0] == json.loads(original)["root"]["children"][0],
           "the source rig is not touched")
+    check("warning" not in first.stderr, f"a first ragdoll-copy warns of nothing: {first.stderr!r}")
     second = run("ragdoll-copy", rigs, "--ragdoll", "Ragdoll", "--empty-mesh", "Empty")
     check(second.returncode == 0, "a second ragdoll-copy runs")
-    check("nothing to change" in second.stdout, f"a second ragdoll-copy says so: {second.stdout}")
-    check(rigs.read_bytes() == after, "a second ragdoll-copy adds no second set of bodies and joints")
+    check("RAGDOLL COPY PAST DONE!!!" in second.stdout.splitlines(), "a second ragdoll-copy prints its line")
+    warnings = [line for line in second.stderr.splitlines() if "warning" in line]
+    check(len(warnings) == 1 and "already had a ragdoll set-up" in warnings[0] and "second set" in warnings[0],
+          f"a second ragdoll-copy says it added a second set: {second.stderr!r}")
+    root = json.loads(rigs.read_text())["root"]
+    check(types(find(root, "Empty/Hips")) == ["BoxCollider", "Rigidbody"] * 2, "hips set up twice")
+    check(types(find(root, "Empty/Hips/Spine/Head")) ==
+          ["SphereCollider", "SphereCollider", "Rigidbody", "CharacterJoint", "SphereCollider", "Rigidbody",
+           "CharacterJoint"], f"head set up twice: {types(find(root, 'Empty/Hips/Spine/Head'))}")
+    after = rigs.read_bytes()
 
     # A rig that repeats a bone name: bones are matched by name, the first namesake receives
     # everything for it, and each command says so once per name.

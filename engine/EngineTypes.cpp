@@ -16,6 +16,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
+#include "engine/render/MeshAsset.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/text/SpriteSheet.h"
@@ -54,6 +55,7 @@ void RegisterEngineTypes() {
   registry.Register<CharacterJoint>("CharacterJoint");
   registry.Register<ConfigurableJoint>("ConfigurableJoint");
   registry.Register<MeshFilter>("MeshFilter");
+  registry.Register<MeshAsset>("Mesh");
   registry.Register<Canvas>("Canvas");
   registry.Register<CanvasScaler>("CanvasScaler");
   registry.Register<RectTransform>("RectTransform");

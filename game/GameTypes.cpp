@@ -4,6 +4,11 @@
 
 #include "engine/EngineTypes.h"
 #include "engine/core/TypeRegistry.h"
+#include "game/editor_tools/AnimationFrameCopy.h"
+#include "game/editor_tools/ConvertJoints.h"
+#include "game/editor_tools/RagdollCopyPast.h"
+#include "game/editor_tools/SetMeshEdgePosition.h"
+#include "game/editor_tools/SetPivotCenterOfMesh.h"
 #include "game/level/BonusKeyboard.h"
 #include "game/level/BonusLevelLogic.h"
 #include "game/level/BonusPianoKey.h"
@@ -98,6 +103,13 @@ void RegisterOnce() {
   registry.Register<UI_DebugFPS>("UI_DebugFPS");
   registry.Register<DebugPanelSwitch>("DebugPanelSwitch");
   registry.Register<ScreenshoterInput>("ScreenshoterInput");
+
+  // The editor tools, which a template may carry; they take no part in play.
+  registry.Register<RagdollCopyPast>("RagdollCopyPast");
+  registry.Register<ConvertJoints>("ConvertJoints");
+  registry.Register<AnimationFrameCopy>("AnimationFrameCopy");
+  registry.Register<SetMeshEdgePosition>("SetMeshEdgePosition");
+  registry.Register<SetPivotCenterOfMesh>("SetPivotCenterOfMesh");
 
   // What the screens' buttons call, by name in the UI template.
   engine::MethodRegistry& methods = engine::MethodRegistry::Global();

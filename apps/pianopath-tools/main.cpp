@@ -1,9 +1,15 @@
-// pianopath-tools: level generation and validation for the game's designers.
+// pianopath-tools: level generation and validation, and the editor set-up tools, for the
+// game's designers and riggers.
 //
 //   pianopath-tools level generate --shipped                 regenerate every shipped level
 //   pianopath-tools level generate --name "Level 06" --seed 9 --keys 260 -o levels/level_06.prefab.json
 //   pianopath-tools level generate --bonus --name "Bonus 03" --seed 4 --notes 26 -o levels/bonus_03.prefab.json
 //   pianopath-tools level validate assets/levels/*.prefab.json
+//   pianopath-tools ragdoll-copy assets/prefabs/player.prefab.json --ragdoll Hand --empty-mesh "Hand Rig"
+//   pianopath-tools convert-joints assets/prefabs/player.prefab.json Hand
+//   pianopath-tools pose-copy rig.prefab.json --preview Preview --target Hand
+//   pianopath-tools edge-position piece.prefab.json Pivot --vertical Down --horizontal Right
+//   pianopath-tools center-pivot meshes/piece.mesh.json
 
 #include <cmath>
 #include <cstdint>
@@ -17,6 +23,8 @@
 #include <vector>
 
 #include <CLI/CLI.hpp>
+
+#include "EditorCommands.h"
 
 #include "engine/assets/AssetDatabase.h"
 #include "engine/assets/BuildSettings.h"
@@ -165,7 +173,7 @@ int Validate(const fs::path& assets, const std::vector<std::string>& files) {
 }
 
 int Run(int argc, char** argv) {
-  CLI::App cli{"Pianopath's tools for level designers."};
+  CLI::App cli{"Pianopath's tools for level designers and riggers."};
   cli.require_subcommand(1);
   std::string assetsDir = DefaultAssetsFolder().string();
   cli.add_option("--assets", assetsDir, "the game's assets folder");
@@ -204,6 +212,9 @@ int Run(int argc, char** argv) {
   std::vector<std::string> files;
   validate->add_option("files", files, "level template files")->required();
 
+  tools::EditorCommands editor;
+  editor.Add(cli, assetsDir);
+
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -212,6 +223,7 @@ int Run(int argc, char** argv) {
     std::fprintf(stderr, "pianopath-tools: %s\n", e.what());
     return e.get_exit_code();
   }
+  if (int code = editor.RunParsed(); code >= 0) return code;
   fs::path assets = assetsDir;
   if (generate->parsed()) {
     if (shipped) return GenerateShipped(assets);

@@ -179,6 +179,17 @@ Json WritePrefab(const GameObject& root, const AssetDatabase& assets) {
   return out;
 }
 
+ObjectPaths PathsInHierarchy(const GameObject& root) {
+  ObjectPaths paths;
+  CollectPaths(root.transform(), "", paths);
+  return paths;
+}
+
+Json WriteComponent(const Component& component, const AssetDatabase& assets,
+                    const ObjectPaths& localPaths) {
+  return ComponentJson(component, assets, &localPaths);
+}
+
 Json WriteFields(const Object& object, const AssetDatabase& assets) {
   Json out = Json::object();
   out["type"] = TypeRegistry::Global().NameOf(object);

@@ -34,6 +34,10 @@ void CharacterJoint::VisitFields(FieldVisitor& v) {
   v.Field("swing1Limit", swing1Limit);
   v.Field("swing2Limit", swing2Limit);
   v.Field("enableProjection", enableProjection);
+  v.Field("twistLimitSpring", twistLimitSpring);
+  v.Field("swingLimitSpring", swingLimitSpring);
+  v.Field("projectionDistance", projectionDistance);
+  v.Field("projectionAngle", projectionAngle);
 }
 
 }  // namespace engine

@@ -16,6 +16,13 @@ class CharacterJoint final : public Joint {
   float swing2Limit = 40;
   // Pulls the bodies back together when the solver lets them drift far apart.
   bool enableProjection = false;
+  // Set-up data carried with the joint (the editor tools copy it between rigs): how softly the
+  // twist and swing limits hold, and the drift beyond which projection pulls the bodies back.
+  // The simulation holds limits hard and projects past a fixed distance of its own.
+  SoftJointLimitSpring twistLimitSpring;
+  SoftJointLimitSpring swingLimitSpring;
+  float projectionDistance = 0.1f;
+  float projectionAngle = 180;
 
   void VisitFields(FieldVisitor& v) override;
 

@@ -63,6 +63,10 @@ void ConfigurableJoint::VisitFields(FieldVisitor& v) {
   v.Field("highAngularXLimit", highAngularXLimit);
   v.Field("angularYLimit", angularYLimit);
   v.Field("angularZLimit", angularZLimit);
+  v.Field("enablePreprocessing", enablePreprocessing);
+  v.Field("projectionMode", projectionMode);
+  v.Field("projectionDistance", projectionDistance);
+  v.Field("projectionAngle", projectionAngle);
 }
 
 }  // namespace engine

@@ -9,6 +9,12 @@ namespace engine {
 
 enum class ConfigurableJointMotion { Locked, Limited, Free };
 
+enum class JointProjectionMode { None, PositionAndRotation };
+
+constexpr auto EnumNames(JointProjectionMode) {
+  return std::array<std::string_view, 2>{"None", "PositionAndRotation"};
+}
+
 constexpr auto EnumNames(ConfigurableJointMotion) {
   return std::array<std::string_view, 3>{"Locked", "Limited", "Free"};
 }
@@ -31,12 +37,26 @@ class ConfigurableJoint final : public Joint {
   float highAngularXLimit = 45;
   float angularYLimit = 45;
   float angularZLimit = 45;
+  // Set-up data carried with the joint (the editor tools write it when converting joints):
+  // whether the solver pre-processes the joint, and how far the bodies may drift before
+  // projection pulls them back. The simulation projects a joint whose linear motion is locked
+  // on every axis when projectionMode asks for it, past a fixed distance of its own.
+  bool enablePreprocessing = true;
+  JointProjectionMode projectionMode = JointProjectionMode::None;
+  float projectionDistance = 0.1f;
+  float projectionAngle = 180;
 
   void VisitFields(FieldVisitor& v) override;
 
  private:
   Vector3 secondaryDirection() const override { return secondaryAxis; }
   void BuildConstraint(physics_internal::JointBuild& build) const override;
+  // Projection pulls the anchors together: only right when they may not move apart.
+  bool projects() const override {
+    return projectionMode != JointProjectionMode::None &&
+           xMotion == ConfigurableJointMotion::Locked &&
+           yMotion == ConfigurableJointMotion::Locked && zMotion == ConfigurableJointMotion::Locked;
+  }
 };
 
 }  // namespace engine

@@ -45,6 +45,12 @@ void Joint::VisitFields(FieldVisitor& v) {
   v.Field("connectedBody", connectedBody);
   v.Field("anchor", anchor);
   v.Field("axis", axis);
+  v.Field("connectedAnchor", connectedAnchor);
+}
+
+void SoftJointLimitSpring::VisitFields(FieldVisitor& v) {
+  v.Field("spring", spring);
+  v.Field("damper", damper);
 }
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/FieldVisitor.h"
+#include "engine/render/MeshAsset.h"
 
 namespace engine {
 
@@ -22,6 +23,7 @@ std::shared_ptr<const MeshFilter::Built> MeshFilter::Share(const Shape& shape) {
 }
 
 const Mesh& MeshFilter::mesh() const {
+  if (const MeshAsset* asset = sharedMesh.get()) return asset->mesh;
   const Shape wanted{primitive, size, segments, bevel};
   if (dirty_ || !built_ || !(built_->shape == wanted)) {
     built_ = Share(wanted);
@@ -35,6 +37,7 @@ void MeshFilter::VisitFields(FieldVisitor& v) {
   v.Field("size", size);
   v.Field("segments", segments);
   v.Field("bevel", bevel);
+  v.Field("sharedMesh", sharedMesh);
 }
 
 }  // namespace engine

@@ -3,20 +3,28 @@
 #include <memory>
 
 #include "engine/core/Component.h"
+#include "engine/core/Ref.h"
 #include "engine/math/Vector3.h"
 #include "engine/render/Mesh.h"
 
 namespace engine {
 
-// The shape an object's MeshRenderer draws: a procedural primitive, built on first use and
-// again whenever one of its fields has changed. Filters of the same shape share one mesh (a
-// level's keys are thousands of the same few boxes); a mesh is never changed once built.
+class MeshAsset;
+
+// The shape an object's MeshRenderer draws: a mesh asset when `sharedMesh` is set, else a
+// procedural primitive, built on first use and again whenever one of its fields has changed.
+// Filters of the same shape share one mesh (a level's keys are thousands of the same few
+// boxes); a primitive mesh is never changed once built.
 class MeshFilter : public Component {
+  // First, so that it fits in the tail of Component: a level holds thousands of filters.
+  mutable bool dirty_ = true;
+
  public:
   PrimitiveType primitive = PrimitiveType::Cube;
   Vector3 size{1, 1, 1};
   int segments = 16;
   float bevel = 0.05f;  // RoundedBox only
+  Ref<MeshAsset> sharedMesh;
 
   const Mesh& mesh() const;
   // Makes the next mesh() look its shape up again (field changes are noticed anyway).
@@ -41,7 +49,6 @@ class MeshFilter : public Component {
   static std::shared_ptr<const Built> Share(const Shape& shape);
 
   mutable std::shared_ptr<const Built> built_;
-  mutable bool dirty_ = true;
 };
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/math/Bounds.h"
 #include "engine/render/Material.h"
 
 namespace engine {
@@ -27,6 +28,11 @@ class MeshRenderer : public Behaviour {
   bool hasOwnColor() const { return hasColor_; }
   // The colour it draws with: its own, else its material's main colour.
   Color color() const;
+
+  // The world-space axis-aligned box around what it draws: the bounds of its object's
+  // MeshFilter mesh, placed by the object's transform. With no MeshFilter, an empty box at the
+  // object's position.
+  Bounds bounds() const;
 
   void VisitFields(FieldVisitor& v) override { v.Field("sharedMaterial", sharedMaterial_); }
 

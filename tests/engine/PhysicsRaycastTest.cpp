@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 #include "engine/core/Layers.h"
@@ -59,6 +60,19 @@ TEST_F(PhysicsRaycastTest, ReportsTheClosestHit) {
   EXPECT_NEAR(hit.distance, 4.5f, 1e-3);
   EXPECT_PRED_FORMAT3(VecNear, hit.point, (Vector3{0, 0, 4.5f}), 1e-3f);
   EXPECT_PRED_FORMAT3(VecNear, hit.normal, (Vector3{0, 0, -1}), 1e-3f);
+}
+
+TEST_F(PhysicsRaycastTest, TurnedBoxIsHitOnTheFaceTurnedToTheRay) {
+  GameObject* wall = Wall("turned", {0, 0, 10});
+  wall->transform().SetRotation(engine::Quaternion::Euler(0, 30, 0));
+  Step();
+  RaycastHit hit;
+  ASSERT_TRUE(Cast({0, 0, 0}, {0, 0, 1}, hit));
+  // The near face lies half the depth from the centre along its normal.
+  float distance = 10 - 0.5f / std::cos(30 * engine::Mathf::Deg2Rad);
+  EXPECT_NEAR(hit.distance, distance, 1e-3);
+  Vector3 faceNormal = wall->transform().rotation() * Vector3{0, 0, -1};
+  EXPECT_PRED_FORMAT3(VecNear, hit.normal, faceNormal, 1e-3f);
 }
 
 TEST_F(PhysicsRaycastTest, WithoutAnyPhysicsNothingIsHit) {

@@ -37,6 +37,8 @@ class Dispatcher final : public btCollisionDispatcher {
 class PairFilter final : public btOverlapFilterCallback {
  public:
   bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+    // The bones of a character overlap each other at every step, all of them still solids.
+    if (!Scene::MayPair(p0, p1)) return false;
     auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
     auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
     return Scene::ShouldPair(a, b) && a->checkCollideWith(b) && b->checkCollideWith(a);
@@ -58,6 +60,17 @@ bool Scene::ShouldPair(const btCollisionObject* a, const btCollisionObject* b) {
   if (ta.trigger || tb.trigger) return true;
   // Solid against solid matters only when one side is moved by the simulation.
   return IsDynamicBody(ta) || IsDynamicBody(tb);
+}
+
+// Kept in step with the rule above: whatever changes an object's group (its body, its kind,
+// isTrigger) takes it out of the broadphase and puts it back.
+int Scene::GroupOf(const ColliderEntry& entry) {
+  if (entry.owner) return 0;
+  return entry.trigger ? WITHOUT_BODY : WITHOUT_BODY | STILL_SOLID;
+}
+
+int Scene::GroupOf(const BodyEntry& body) {
+  return body.kinematic ? STILL_SOLID : 0;
 }
 
 // --- lifetime ---
@@ -147,8 +160,9 @@ void Scene::AddStandaloneObject(btCollisionObject& object) {
   btVector3 low, high;
   const btCollisionShape& shape = *object.getCollisionShape();
   shape.getAabb(object.getWorldTransform(), low, high);
+  const int group = GroupOf(*static_cast<const ColliderEntry*>(object.getUserPointer()));
   object.setBroadphaseHandle(broadphase_->createProxy(low, high, shape.getShapeType(), &object,
-                                                      ALL_GROUPS, ALL_GROUPS, dispatcher_.get()));
+                                                      group, ALL_GROUPS, dispatcher_.get()));
 }
 
 void Scene::RemoveStandaloneObject(btCollisionObject& object) {

@@ -174,12 +174,23 @@ class Scene {
 
   // The pair rule shared by the broadphase and the narrowphase.
   static bool ShouldPair(const btCollisionObject* a, const btCollisionObject* b);
+  // The part of it the broadphase's groups tell: false when the two proxies never pair.
+  static bool MayPair(const btBroadphaseProxy* a, const btBroadphaseProxy* b) {
+    const int both = a->m_collisionFilterGroup & b->m_collisionFilterGroup;
+    return (both & (WITHOUT_BODY | STILL_SOLID)) == 0;
+  }
   // The collider behind a hit on a body's shape (its compound child, or its one collider).
   static ColliderEntry* MemberAt(const BodyEntry& body, int childIndex);
 
  private:
-  // Layers do not filter collisions: every object is in every group.
+  // Layers do not filter collisions: every object is in every group. The pair filter replaces
+  // Bullet's group test, so a proxy's group carries instead what the pair rule needs to know
+  // most often, read from the proxy itself without a visit to its object and entry.
   static constexpr int ALL_GROUPS = -1;
+  static constexpr int WITHOUT_BODY = 1;  // a collider on no body
+  static constexpr int STILL_SOLID = 2;   // a solid that the simulation does not move
+  static int GroupOf(const ColliderEntry& entry);
+  static int GroupOf(const BodyEntry& body);
 
   struct TriggerPair {
     int triggerId;

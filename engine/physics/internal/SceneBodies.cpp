@@ -126,7 +126,7 @@ void Scene::RemoveBody(Rigidbody& rigidbody, bool transformAlive) {
 }
 
 void Scene::AddBodyToWorld(BodyEntry& body) {
-  world_->addRigidBody(body.body.get(), ALL_GROUPS, ALL_GROUPS);
+  world_->addRigidBody(body.body.get(), GroupOf(body), ALL_GROUPS);
 }
 
 void Scene::SetKinematic(BodyEntry& body, bool kinematic) {

@@ -157,17 +157,26 @@ std::size_t Scene::linkCount() const {
 // with a level's keys in it would cost what exists. Still objects need none of those passes;
 // pairs, contacts and ray tests all reach them through the broadphase.
 void Scene::AddStandaloneObject(btCollisionObject& object) {
+  const int group = GroupOf(*static_cast<const ColliderEntry*>(object.getUserPointer()));
+  if (batchingStill_ && (group & WITHOUT_BODY)) {
+    // The id is taken now, as createProxy would, so that every pair orders its two objects
+    // as before.
+    stillBatch_.push_back({&object, group, ++broadphase_->m_gid});
+    return;
+  }
   btVector3 low, high;
   const btCollisionShape& shape = *object.getCollisionShape();
   shape.getAabb(object.getWorldTransform(), low, high);
-  const int group = GroupOf(*static_cast<const ColliderEntry*>(object.getUserPointer()));
   object.setBroadphaseHandle(broadphase_->createProxy(low, high, shape.getShapeType(), &object,
                                                       group, ALL_GROUPS, dispatcher_.get()));
 }
 
 void Scene::RemoveStandaloneObject(btCollisionObject& object) {
   btBroadphaseProxy* proxy = object.getBroadphaseHandle();
-  if (!proxy) return;
+  if (!proxy) {
+    std::erase_if(stillBatch_, [&](const StillObject& still) { return still.object == &object; });
+    return;
+  }
   broadphase_->getOverlappingPairCache()->cleanProxyFromPairs(proxy, dispatcher_.get());
   broadphase_->destroyProxy(proxy, dispatcher_.get());
   object.setBroadphaseHandle(nullptr);

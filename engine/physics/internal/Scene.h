@@ -18,6 +18,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/internal/Conversions.h"
 #include "engine/physics/internal/ShapeCache.h"
+#include "engine/physics/internal/StillTree.h"
 
 namespace engine {
 
@@ -265,6 +266,10 @@ class Scene {
   std::vector<std::unique_ptr<BodyEntry>> bodies_;
   std::vector<std::unique_ptr<JointEntry>> joints_;
   std::vector<ColliderEntry*> pending_;
+  // Colliders on no body placed in a large batch (a level being loaded) wait here for their
+  // proxies, which are then made all at once (see AddStillObjects).
+  std::vector<StillObject> stillBatch_;
+  bool batchingStill_ = false;
   std::vector<ColliderEntry*> edited_;
   std::vector<ColliderEntry*> replace_;
   std::vector<ColliderEntry*> stale_;  // standalone colliders moved out of sight of a query

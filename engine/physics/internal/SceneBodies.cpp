@@ -211,7 +211,8 @@ void Scene::SetBodyWorld(BodyEntry& body, Vector3 position, Quaternion rotation,
   // Without teleport a kinematic body keeps its previous placement as the start of the step and
   // so gets the velocity of the move.
   if (teleport) rb.setInterpolationWorldTransform(placement);
-  rb.updateInertiaTensor();
+  // A kinematic body has no inverse inertia (ApplyMass): turned, it stays zero.
+  if (!body.kinematic) rb.updateInertiaTensor();
   // The step about to run refreshes the bounds of every awake body itself, a kinematic one's
   // from this very placement: only queries before it need them now.
   if (stepping_ && body.kinematic && rb.isActive()) return;

@@ -336,7 +336,8 @@ void Scene::PlacePending() {
   pending_.clear();
   batchingStill_ = false;
   AddStillObjects(*broadphase_, stillBatch_, WITHOUT_BODY);
-  stillBatch_.clear();
+  // A level's worth of room, not needed again until the next level.
+  std::vector<StillObject>().swap(stillBatch_);
 }
 
 Rigidbody* Scene::RegisteredBodyOn(const GameObject& object) {

@@ -45,6 +45,31 @@ class PairFilter final : public btOverlapFilterCallback {
   }
 };
 
+// Counts the pairs of each standalone collider as the pair cache makes and drops them: most of a
+// level's keys are in none when the level goes, and their removal can then skip looking.
+class PairCounter final : public btOverlappingPairCallback {
+ public:
+  btBroadphasePair* addOverlappingPair(btBroadphaseProxy* a, btBroadphaseProxy* b) override {
+    Count(a, 1);
+    Count(b, 1);
+    return nullptr;
+  }
+  void* removeOverlappingPair(btBroadphaseProxy* a, btBroadphaseProxy* b, btDispatcher*) override {
+    Count(a, -1);
+    Count(b, -1);
+    return nullptr;
+  }
+  // The cache never calls this one on its callback.
+  void removeOverlappingPairsContainingProxy(btBroadphaseProxy*, btDispatcher*) override {}
+
+ private:
+  static void Count(btBroadphaseProxy* proxy, int change) {
+    if (ColliderEntry* entry = TagOf(static_cast<btCollisionObject*>(proxy->m_clientObject)).collider) {
+      entry->pairs += static_cast<std::uint32_t>(change);
+    }
+  }
+};
+
 // Bullet's pair cache keeps its pairs, and a pair once rejected is only looked at again when one of
 // the objects moves; whatever changes the rule for an object therefore re-inserts it.
 bool Scene::ShouldPair(const btCollisionObject* a, const btCollisionObject* b) {
@@ -81,8 +106,10 @@ Scene::Scene(World& world)
       dispatcher_(std::make_unique<Dispatcher>(configuration_.get())),
       broadphase_(std::make_unique<btDbvtBroadphase>()),
       pairFilter_(std::make_unique<PairFilter>()),
+      pairCounter_(std::make_unique<PairCounter>()),
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()) {
   broadphase_->getOverlappingPairCache()->setOverlapFilterCallback(pairFilter_.get());
+  broadphase_->getOverlappingPairCache()->setInternalGhostPairCallback(pairCounter_.get());
   world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
                                                      solver_.get(), configuration_.get());
   world_->setGravity(ToBt(Physics::gravity()));
@@ -175,6 +202,11 @@ void Scene::RemoveStandaloneObject(btCollisionObject& object) {
   btBroadphaseProxy* proxy = object.getBroadphaseHandle();
   if (!proxy) {
     std::erase_if(stillBatch_, [&](const StillObject& still) { return still.object == &object; });
+    return;
+  }
+  if (static_cast<const ColliderEntry*>(object.getUserPointer())->pairs == 0) {
+    DestroyProxyWithoutPairs(*broadphase_, proxy);
+    object.setBroadphaseHandle(nullptr);
     return;
   }
   broadphase_->getOverlappingPairCache()->cleanProxyFromPairs(proxy, dispatcher_.get());

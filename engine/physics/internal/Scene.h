@@ -66,6 +66,7 @@ struct ColliderEntry {
   bool watching = false;
   std::uint64_t seenVersion = 0;  // the transform's hierarchyVersion when last looked at
   bool standalone = false;  // has its own collision object (static solid or trigger)
+  std::uint32_t pairs = 0;  // standalone: broadphase pairs its object is in (Scene::PairCounter)
   bool trigger = false;     // isTrigger as placed
   // Members only: VersionBelow the body when last read, and the placement in the body's frame
   // before the centre-of-mass shift.
@@ -257,6 +258,7 @@ class Scene {
   std::unique_ptr<btCollisionDispatcher> dispatcher_;  // with the pair rule
   std::unique_ptr<btDbvtBroadphase> broadphase_;
   std::unique_ptr<btOverlapFilterCallback> pairFilter_;
+  std::unique_ptr<btOverlappingPairCallback> pairCounter_;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
   std::unique_ptr<btDiscreteDynamicsWorld> world_;
   std::unique_ptr<btRigidBody> worldAnchor_;  // the fixed end of joints without a connected body

@@ -408,7 +408,8 @@ void Scene::Unplace(ColliderEntry& entry) {
     entry.polled = false;
   }
   if (entry.standalone) {
-    if (!entry.trigger) WakeTouching(entry.object.get());
+    // Without a pair it touches nothing.
+    if (!entry.trigger && entry.pairs > 0) WakeTouching(entry.object.get());
     RemoveStandaloneObject(*entry.object);
     entry.object.reset();
     if (entry.owner) std::erase(entry.owner->riders, &entry);

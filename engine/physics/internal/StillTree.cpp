@@ -68,6 +68,15 @@ void Append(btDbvtProxy* proxy, btDbvtProxy*& list) {
   list = proxy;
 }
 
+void Unlink(btDbvtProxy* proxy, btDbvtProxy*& list) {
+  if (proxy->links[0]) {
+    proxy->links[0]->links[1] = proxy->links[1];
+  } else {
+    list = proxy->links[1];
+  }
+  if (proxy->links[1]) proxy->links[1]->links[0] = proxy->links[0];
+}
+
 class PairWith final : public btDbvt::ICollide {
  public:
   PairWith(btOverlappingPairCache& pairs, btBroadphaseProxy& other) : pairs_(pairs), other_(other) {}
@@ -125,6 +134,15 @@ void AddStillObjects(btDbvtBroadphase& broadphase, std::span<const StillObject> 
     btAlignedFree(*nextInner);
   }
   still.m_leaves += static_cast<int>(objects.size());
+}
+
+void DestroyProxyWithoutPairs(btDbvtBroadphase& broadphase, btBroadphaseProxy* proxy) {
+  auto* dbvtProxy = static_cast<btDbvtProxy*>(proxy);
+  const bool still = dbvtProxy->stage == btDbvtBroadphase::STAGECOUNT;
+  broadphase.m_sets[still ? 1 : 0].remove(dbvtProxy->leaf);
+  Unlink(dbvtProxy, broadphase.m_stageRoots[dbvtProxy->stage]);
+  btAlignedFree(dbvtProxy);
+  broadphase.m_needcleanup = true;
 }
 
 }  // namespace engine::physics_internal

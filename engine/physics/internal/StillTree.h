@@ -23,4 +23,8 @@ struct StillObject {
 void AddStillObjects(btDbvtBroadphase& broadphase, std::span<const StillObject> objects,
                      int neverPairs);
 
+// What btDbvtBroadphase::destroyProxy does, less the two walks over every pair of the scene
+// looking for the proxy's own: for a proxy known to be in none.
+void DestroyProxyWithoutPairs(btDbvtBroadphase& broadphase, btBroadphaseProxy* proxy);
+
 }  // namespace engine::physics_internal

@@ -66,8 +66,8 @@ struct ColliderEntry {
   bool watching = false;
   std::uint64_t seenVersion = 0;  // the transform's hierarchyVersion when last looked at
   bool standalone = false;  // has its own collision object (static solid or trigger)
-  std::uint32_t pairs = 0;  // standalone: broadphase pairs its object is in (Scene::PairCounter)
   bool trigger = false;     // isTrigger as placed
+  std::uint32_t pairs = 0;  // standalone: broadphase pairs its object is in (Scene::PairCounter)
   // Members only: VersionBelow the body when last read, and the placement in the body's frame
   // before the centre-of-mass shift.
   std::uint64_t version = 0;

@@ -1,7 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "engine/core/Layers.h"
 #include "engine/physics/Collider.h"
@@ -59,6 +62,41 @@ TEST_F(PhysicsRaycastTest, ReportsTheClosestHit) {
   EXPECT_NEAR(hit.distance, 4.5f, 1e-3);
   EXPECT_PRED_FORMAT3(VecNear, hit.point, (Vector3{0, 0, 4.5f}), 1e-3f);
   EXPECT_PRED_FORMAT3(VecNear, hit.normal, (Vector3{0, 0, -1}), 1e-3f);
+}
+
+TEST_F(PhysicsRaycastTest, TurnedBoxIsHitOnTheFaceTurnedToTheRay) {
+  GameObject* wall = Wall("turned", {0, 0, 10});
+  wall->transform().SetRotation(engine::Quaternion::Euler(0, 30, 0));
+  Step();
+  RaycastHit hit;
+  ASSERT_TRUE(Cast({0, 0, 0}, {0, 0, 1}, hit));
+  // The near face lies half the depth from the centre along its normal.
+  float distance = 10 - 0.5f / std::cos(30 * engine::Mathf::Deg2Rad);
+  EXPECT_NEAR(hit.distance, distance, 1e-3);
+  Vector3 faceNormal = wall->transform().rotation() * Vector3{0, 0, -1};
+  EXPECT_PRED_FORMAT3(VecNear, hit.normal, faceNormal, 1e-3f);
+}
+
+TEST_F(PhysicsRaycastTest, ARowPlacedAtOnceIsHitKeyByKeyAndFollowsItsChanges) {
+  // As many as a level brings: placed together, all in one go.
+  std::vector<GameObject*> keys;
+  for (int i = 0; i < 40; ++i) {
+    keys.push_back(Wall("key " + std::to_string(i), {5.0f * static_cast<float>(i), 0, 10}));
+  }
+  Step();
+  RaycastHit hit;
+  for (int i = 0; i < 40; ++i) {
+    float x = 5.0f * static_cast<float>(i);
+    ASSERT_TRUE(Cast({x, 0, 0}, {0, 0, 1}, hit)) << i;
+    EXPECT_EQ(hit.collider, keys[i]->GetComponent<BoxCollider>()) << i;
+    EXPECT_NEAR(hit.distance, 9.5f, 1e-3) << i;
+  }
+  world_->Destroy(keys[3]);
+  keys[7]->transform().SetPosition({35, 0, 20});
+  Step();
+  EXPECT_FALSE(Cast({15, 0, 0}, {0, 0, 1}, hit)) << "a destroyed key";
+  ASSERT_TRUE(Cast({35, 0, 0}, {0, 0, 1}, hit));
+  EXPECT_NEAR(hit.distance, 19.5f, 1e-3) << "a moved key";
 }
 
 TEST_F(PhysicsRaycastTest, WithoutAnyPhysicsNothingIsHit) {

@@ -382,6 +382,18 @@ TEST_F(PhysicsTriggerTest, MovingTheTriggerOntoABodyCounts) {
   EXPECT_THAT(calls, ElementsAre("zone<-crate"));
 }
 
+TEST_F(PhysicsTriggerTest, ARowOfTriggersArrivingAtOnceMeetsABodyAsleep) {
+  Make("crate", {30, 0, 0}, Body::Dynamic, false);
+  Frames(120);  // the crate falls asleep
+  // As many as a level brings: placed together, all in one go.
+  for (int i = 0; i < 40; ++i) {
+    Listen(Make("key " + std::to_string(i), {2.0f * static_cast<float>(i), 0, 0}, Body::None,
+                true));
+  }
+  Frames(1);
+  EXPECT_THAT(calls, ElementsAre("key 15<-crate"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Shapes, TriggerMeetTest,
                          testing::Values(DeepCase{"BallAndBox", Shape::Ball, Shape::Box},
                                          DeepCase{"BoxAndBall", Shape::Box, Shape::Ball}),

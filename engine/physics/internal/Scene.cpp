@@ -37,9 +37,36 @@ class Dispatcher final : public btCollisionDispatcher {
 class PairFilter final : public btOverlapFilterCallback {
  public:
   bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+    // The bones of a character overlap each other at every step, all of them still solids.
+    if (!Scene::MayPair(p0, p1)) return false;
     auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
     auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
     return Scene::ShouldPair(a, b) && a->checkCollideWith(b) && b->checkCollideWith(a);
+  }
+};
+
+// Counts the pairs of each standalone collider as the pair cache makes and drops them: most of a
+// level's keys are in none when the level goes, and their removal can then skip looking.
+class PairCounter final : public btOverlappingPairCallback {
+ public:
+  btBroadphasePair* addOverlappingPair(btBroadphaseProxy* a, btBroadphaseProxy* b) override {
+    Count(a, 1);
+    Count(b, 1);
+    return nullptr;
+  }
+  void* removeOverlappingPair(btBroadphaseProxy* a, btBroadphaseProxy* b, btDispatcher*) override {
+    Count(a, -1);
+    Count(b, -1);
+    return nullptr;
+  }
+  // The cache never calls this one on its callback.
+  void removeOverlappingPairsContainingProxy(btBroadphaseProxy*, btDispatcher*) override {}
+
+ private:
+  static void Count(btBroadphaseProxy* proxy, int change) {
+    if (ColliderEntry* entry = TagOf(static_cast<btCollisionObject*>(proxy->m_clientObject)).collider) {
+      entry->pairs += static_cast<std::uint32_t>(change);
+    }
   }
 };
 
@@ -60,6 +87,17 @@ bool Scene::ShouldPair(const btCollisionObject* a, const btCollisionObject* b) {
   return IsDynamicBody(ta) || IsDynamicBody(tb);
 }
 
+// Kept in step with the rule above: whatever changes an object's group (its body, its kind,
+// isTrigger) takes it out of the broadphase and puts it back.
+int Scene::GroupOf(const ColliderEntry& entry) {
+  if (entry.owner) return 0;
+  return entry.trigger ? WITHOUT_BODY : WITHOUT_BODY | STILL_SOLID;
+}
+
+int Scene::GroupOf(const BodyEntry& body) {
+  return body.kinematic ? STILL_SOLID : 0;
+}
+
 // --- lifetime ---
 
 Scene::Scene(World& world)
@@ -68,8 +106,10 @@ Scene::Scene(World& world)
       dispatcher_(std::make_unique<Dispatcher>(configuration_.get())),
       broadphase_(std::make_unique<btDbvtBroadphase>()),
       pairFilter_(std::make_unique<PairFilter>()),
+      pairCounter_(std::make_unique<PairCounter>()),
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()) {
   broadphase_->getOverlappingPairCache()->setOverlapFilterCallback(pairFilter_.get());
+  broadphase_->getOverlappingPairCache()->setInternalGhostPairCallback(pairCounter_.get());
   world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
                                                      solver_.get(), configuration_.get());
   world_->setGravity(ToBt(Physics::gravity()));
@@ -144,16 +184,31 @@ std::size_t Scene::linkCount() const {
 // with a level's keys in it would cost what exists. Still objects need none of those passes;
 // pairs, contacts and ray tests all reach them through the broadphase.
 void Scene::AddStandaloneObject(btCollisionObject& object) {
+  const int group = GroupOf(*static_cast<const ColliderEntry*>(object.getUserPointer()));
+  if (batchingStill_ && (group & WITHOUT_BODY)) {
+    // The id is taken now, as createProxy would, so that every pair orders its two objects
+    // as before.
+    stillBatch_.push_back({&object, group, ++broadphase_->m_gid});
+    return;
+  }
   btVector3 low, high;
   const btCollisionShape& shape = *object.getCollisionShape();
   shape.getAabb(object.getWorldTransform(), low, high);
   object.setBroadphaseHandle(broadphase_->createProxy(low, high, shape.getShapeType(), &object,
-                                                      ALL_GROUPS, ALL_GROUPS, dispatcher_.get()));
+                                                      group, ALL_GROUPS, dispatcher_.get()));
 }
 
 void Scene::RemoveStandaloneObject(btCollisionObject& object) {
   btBroadphaseProxy* proxy = object.getBroadphaseHandle();
-  if (!proxy) return;
+  if (!proxy) {
+    std::erase_if(stillBatch_, [&](const StillObject& still) { return still.object == &object; });
+    return;
+  }
+  if (static_cast<const ColliderEntry*>(object.getUserPointer())->pairs == 0) {
+    DestroyProxyWithoutPairs(*broadphase_, proxy);
+    object.setBroadphaseHandle(nullptr);
+    return;
+  }
   broadphase_->getOverlappingPairCache()->cleanProxyFromPairs(proxy, dispatcher_.get());
   broadphase_->destroyProxy(proxy, dispatcher_.get());
   object.setBroadphaseHandle(nullptr);

@@ -18,6 +18,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/internal/Conversions.h"
 #include "engine/physics/internal/ShapeCache.h"
+#include "engine/physics/internal/StillTree.h"
 
 namespace engine {
 
@@ -66,6 +67,7 @@ struct ColliderEntry {
   std::uint64_t seenVersion = 0;  // the transform's hierarchyVersion when last looked at
   bool standalone = false;  // has its own collision object (static solid or trigger)
   bool trigger = false;     // isTrigger as placed
+  std::uint32_t pairs = 0;  // standalone: broadphase pairs its object is in (Scene::PairCounter)
   // Members only: VersionBelow the body when last read, and the placement in the body's frame
   // before the centre-of-mass shift.
   std::uint64_t version = 0;
@@ -174,12 +176,23 @@ class Scene {
 
   // The pair rule shared by the broadphase and the narrowphase.
   static bool ShouldPair(const btCollisionObject* a, const btCollisionObject* b);
+  // The part of it the broadphase's groups tell: false when the two proxies never pair.
+  static bool MayPair(const btBroadphaseProxy* a, const btBroadphaseProxy* b) {
+    const int both = a->m_collisionFilterGroup & b->m_collisionFilterGroup;
+    return (both & (WITHOUT_BODY | STILL_SOLID)) == 0;
+  }
   // The collider behind a hit on a body's shape (its compound child, or its one collider).
   static ColliderEntry* MemberAt(const BodyEntry& body, int childIndex);
 
  private:
-  // Layers do not filter collisions: every object is in every group.
+  // Layers do not filter collisions: every object is in every group. The pair filter replaces
+  // Bullet's group test, so a proxy's group carries instead what the pair rule needs to know
+  // most often, read from the proxy itself without a visit to its object and entry.
   static constexpr int ALL_GROUPS = -1;
+  static constexpr int WITHOUT_BODY = 1;  // a collider on no body
+  static constexpr int STILL_SOLID = 2;   // a solid that the simulation does not move
+  static int GroupOf(const ColliderEntry& entry);
+  static int GroupOf(const BodyEntry& body);
 
   struct TriggerPair {
     int triggerId;
@@ -245,6 +258,7 @@ class Scene {
   std::unique_ptr<btCollisionDispatcher> dispatcher_;  // with the pair rule
   std::unique_ptr<btDbvtBroadphase> broadphase_;
   std::unique_ptr<btOverlapFilterCallback> pairFilter_;
+  std::unique_ptr<btOverlappingPairCallback> pairCounter_;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
   std::unique_ptr<btDiscreteDynamicsWorld> world_;
   std::unique_ptr<btRigidBody> worldAnchor_;  // the fixed end of joints without a connected body
@@ -254,6 +268,10 @@ class Scene {
   std::vector<std::unique_ptr<BodyEntry>> bodies_;
   std::vector<std::unique_ptr<JointEntry>> joints_;
   std::vector<ColliderEntry*> pending_;
+  // Colliders on no body placed in a large batch (a level being loaded) wait here for their
+  // proxies, which are then made all at once (see AddStillObjects).
+  std::vector<StillObject> stillBatch_;
+  bool batchingStill_ = false;
   std::vector<ColliderEntry*> edited_;
   std::vector<ColliderEntry*> replace_;
   std::vector<ColliderEntry*> stale_;  // standalone colliders moved out of sight of a query

@@ -126,7 +126,7 @@ void Scene::RemoveBody(Rigidbody& rigidbody, bool transformAlive) {
 }
 
 void Scene::AddBodyToWorld(BodyEntry& body) {
-  world_->addRigidBody(body.body.get(), ALL_GROUPS, ALL_GROUPS);
+  world_->addRigidBody(body.body.get(), GroupOf(body), ALL_GROUPS);
 }
 
 void Scene::SetKinematic(BodyEntry& body, bool kinematic) {
@@ -211,7 +211,8 @@ void Scene::SetBodyWorld(BodyEntry& body, Vector3 position, Quaternion rotation,
   // Without teleport a kinematic body keeps its previous placement as the start of the step and
   // so gets the velocity of the move.
   if (teleport) rb.setInterpolationWorldTransform(placement);
-  rb.updateInertiaTensor();
+  // A kinematic body has no inverse inertia (ApplyMass): turned, it stays zero.
+  if (!body.kinematic) rb.updateInertiaTensor();
   // The step about to run refreshes the bounds of every awake body itself, a kinematic one's
   // from this very placement: only queries before it need them now.
   if (stepping_ && body.kinematic && rb.isActive()) return;

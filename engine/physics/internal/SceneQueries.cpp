@@ -96,6 +96,43 @@ bool PassesClearOfBox(const btBoxShape& box, const btTransform& placement, const
   return false;
 }
 
+// The segment's entry into the box, as a fraction of it, and the outward normal of the face it
+// enters by, when the hit is beyond doubt: the segment starts more than `clearance` outside
+// that face and crosses it more than `inside` within its edges, before its end. Bullet's cast
+// reports such a hit too (in the shipped and generated levels, every one of some 40,000), at a
+// fraction no further along than this one (its advance stops short of the surface, never past
+// it) and at most 0.01 before it.
+bool EntersBoxDeep(const btBoxShape& box, const btTransform& placement, const btVector3& from,
+                   const btVector3& to, btScalar clearance, btScalar inside, btScalar& fraction,
+                   btVector3& normal) {
+  const btVector3 half = box.getHalfExtentsWithMargin();
+  const btMatrix3x3& basis = placement.getBasis();
+  const btVector3 origin = (from - placement.getOrigin()) * basis;
+  const btVector3 delta = (to - from) * basis;
+  int face = -1;
+  btScalar enter = 0;
+  for (int i = 0; i < 3; ++i) {
+    if (delta[i] == 0) continue;
+    // Where the segment crosses into the slab of the box along this axis.
+    const btScalar slab = ((delta[i] > 0 ? -half[i] : half[i]) - origin[i]) / delta[i];
+    if (face < 0 || slab > enter) {
+      enter = slab;
+      face = i;
+    }
+  }
+  if (face < 0 || !(enter > 0) || !(enter < 1)) return false;
+  if (!(enter * btFabs(delta[face]) > clearance)) return false;
+  const btVector3 point = origin + delta * enter;
+  for (int i = 0; i < 3; ++i) {
+    if (i != face && !(btFabs(point[i]) < half[i] - inside)) return false;
+  }
+  btVector3 local(0, 0, 0);
+  local[face] = delta[face] > 0 ? -1 : 1;
+  fraction = enter;
+  normal = basis * local;
+  return true;
+}
+
 bool PassesClearOfSphere(const btSphereShape& sphere, const btTransform& placement,
                          const btVector3& from, const btVector3& to, btScalar clearance) {
   const btScalar reach = sphere.getRadius() + clearance;
@@ -108,7 +145,10 @@ bool PassesClearOfSphere(const btSphereShape& sphere, const btTransform& placeme
 }
 
 // The broadphase's walk along the ray, as btCollisionWorld::rayTest makes it, that skips the boxes
-// and spheres the ray passes clear of.
+// and spheres the ray passes clear of. The shapes left are cast at once the walk is over, in the
+// order the walk met them, as Bullet would have; when that is a single standalone box the ray
+// enters through a face, its hit is worked out exactly instead, since no other shape can compete
+// with it (the shapes passed clear of are no hits to Bullet either).
 class RayWalk final : public btBroadphaseRayCallback {
  public:
   RayWalk(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& result)
@@ -147,18 +187,62 @@ class RayWalk final : public btBroadphaseRayCallback {
       default:
         break;
     }
-    btCollisionWorld::rayTestSingle(fromPlacement_, toPlacement_, object, shape, placement,
-                                    result_);
+    if (held_ < HELD) {
+      heldObjects_[held_++] = object;
+      return true;
+    }
+    CastHeld();
+    Cast(object);
     return true;
   }
 
+  // Casts the shapes the walk held back.
+  void Finish() {
+    btScalar fraction;
+    btVector3 normal;
+    if (held_ == 1 && !castAny_ && TagOf(heldObjects_[0]).collider &&
+        heldObjects_[0]->getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE &&
+        EntersBoxDeep(*static_cast<const btBoxShape*>(heldObjects_[0]->getCollisionShape()),
+                      heldObjects_[0]->getWorldTransform(), from_, to_, clearance_, INSIDE_EDGE,
+                      fraction, normal) &&
+        fraction < result_.m_closestHitFraction) {
+      btCollisionWorld::LocalRayResult hit(heldObjects_[0], nullptr, normal, fraction);
+      result_.addSingleResult(hit, true);
+      held_ = 0;
+      return;
+    }
+    CastHeld();
+  }
+
  private:
+  // Most rays at the keys leave one shape, a few two or three.
+  static constexpr int HELD = 4;
+  // A segment that crosses a face inside its edges is a hit to Bullet's cast too; a millimetre
+  // keeps float noise at the edge out of the question.
+  static constexpr btScalar INSIDE_EDGE = 1e-3f;
+
+  void CastHeld() {
+    for (int i = 0; i < held_; ++i) Cast(heldObjects_[i]);
+    held_ = 0;
+  }
+
+  void Cast(btCollisionObject* object) {
+    castAny_ = true;
+    if (result_.m_closestHitFraction == 0) return;
+    btCollisionWorld::rayTestSingle(fromPlacement_, toPlacement_, object,
+                                    object->getCollisionShape(), object->getWorldTransform(),
+                                    result_);
+  }
+
   btVector3 from_;
   btVector3 to_;
   btScalar clearance_;
   btTransform fromPlacement_;
   btTransform toPlacement_;
   btCollisionWorld::RayResultCallback& result_;
+  btCollisionObject* heldObjects_[HELD] = {};
+  int held_ = 0;
+  bool castAny_ = false;
 };
 
 }  // namespace
@@ -184,6 +268,7 @@ bool Scene::Raycast(Vector3 origin, Vector3 direction, float maxDistance, int la
   btVector3 to = ToBt(origin + unit * length);
   RayWalk walk(from, to, callback);
   broadphase_->rayTest(from, to, walk);
+  walk.Finish();
   if (!callback.hit) return false;
   hit.distance = callback.m_closestHitFraction * length;
   hit.point = origin + unit * hit.distance;

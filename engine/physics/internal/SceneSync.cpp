@@ -308,6 +308,8 @@ bool Scene::ComputeMemberPlacement(ColliderEntry& entry, Vector3 lossyScale) {
 // --- placing ---
 
 void Scene::PlacePending() {
+  // A batch this large is a level or a large template coming in.
+  constexpr std::size_t STILL_BATCH = 32;
   if (pending_.empty()) return;
   auto place = [this](ColliderEntry& entry) {
     entry.pending = false;
@@ -320,8 +322,10 @@ void Scene::PlacePending() {
   // Bullet's bounding-volume tree grows into a long chain, with inserts (and later ray tests)
   // as slow as the chain is long, when colliders come in the order they stand along a line: a
   // level's keys. Placed in bit-reversed order, halves before quarters before eighths, they make
-  // a balanced tree.
+  // a balanced tree. In a large batch, the colliders on no body (a level's keys) skip the inserts
+  // altogether: their tree is built at once, see AddStillObjects.
   std::size_t count = pending_.size();
+  batchingStill_ = count >= STILL_BATCH;
   int bits = 0;
   while ((std::size_t{1} << bits) < count) ++bits;
   for (std::size_t k = 0; k < (std::size_t{1} << bits); ++k) {
@@ -330,6 +334,10 @@ void Scene::PlacePending() {
     if (i < count) place(*pending_[i]);
   }
   pending_.clear();
+  batchingStill_ = false;
+  AddStillObjects(*broadphase_, stillBatch_, WITHOUT_BODY);
+  // A level's worth of room, not needed again until the next level.
+  std::vector<StillObject>().swap(stillBatch_);
 }
 
 Rigidbody* Scene::RegisteredBodyOn(const GameObject& object) {
@@ -400,7 +408,8 @@ void Scene::Unplace(ColliderEntry& entry) {
     entry.polled = false;
   }
   if (entry.standalone) {
-    if (!entry.trigger) WakeTouching(entry.object.get());
+    // Without a pair it touches nothing.
+    if (!entry.trigger && entry.pairs > 0) WakeTouching(entry.object.get());
     RemoveStandaloneObject(*entry.object);
     entry.object.reset();
     if (entry.owner) std::erase(entry.owner->riders, &entry);

@@ -168,7 +168,8 @@ class TriggerAwareConvexPairs final : public btCollisionAlgorithmCreateFunc {
 class CollisionConfiguration final : public btDefaultCollisionConfiguration {
  public:
   CollisionConfiguration()
-      : convexPairs_(static_cast<btConvexConvexAlgorithm::CreateFunc&>(*m_convexConvexCreateFunc),
+      : btDefaultCollisionConfiguration(PoolSizes()),
+        convexPairs_(static_cast<btConvexConvexAlgorithm::CreateFunc&>(*m_convexConvexCreateFunc),
                      &marginDepth_) {}
 
   btCollisionAlgorithmCreateFunc* getCollisionAlgorithmCreateFunc(int type0, int type1) override {
@@ -178,6 +179,18 @@ class CollisionConfiguration final : public btDefaultCollisionConfiguration {
   }
 
  private:
+  // Bullet's default pools hold 4096 contact manifolds and 4096 pair algorithms, about 4 MB
+  // that a new process touches page by page before its first step. A level keeps far fewer
+  // pairs alive at once (the hand's bones and what they overlap); past the pools Bullet takes
+  // its blocks from the heap.
+  static btDefaultCollisionConstructionInfo PoolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = POOLED_PAIRS;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = POOLED_PAIRS;
+    return info;
+  }
+  static constexpr int POOLED_PAIRS = 256;
+
   MarginDepth marginDepth_;
   TriggerAwareConvexPairs convexPairs_;
 };

@@ -133,9 +133,11 @@ class DebugPanelTest : public testsupport::PlayFixture {
   }
   // Frames until the scene has reloaded (a new game manager) and the launch screen is back.
   void UntilReloaded() {
-    GameManager* before = GameManager::Instance.get();
-    for (int i = 0; i < 600 && GameManager::Instance.get() == before; ++i) Frames(1);
-    ASSERT_NE(GameManager::Instance.get(), before) << "the scene did not reload";
+    // By instance id: a new manager may well take the old one's freed memory.
+    auto managerId = [] { return GameManager::Instance ? GameManager::Instance->GetInstanceID() : 0; };
+    const int before = managerId();
+    for (int i = 0; i < 600 && managerId() == before; ++i) Frames(1);
+    ASSERT_NE(managerId(), before) << "the scene did not reload";
     Frames(60);
   }
   game::PlayerSavesData FileRecord() {

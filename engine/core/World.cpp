@@ -49,8 +49,8 @@ GameObject* World::CreateGameObject(std::string name, Transform* parent) {
   GameObject* object = objects_.back().get();
   RegisterComponent(object->transform());
   if (parent) {
-    object->transform_->parent_ = parent;
-    parent->children_.push_back(object->transform_);
+    object->transform().parent_ = parent;
+    parent->children_.push_back(&object->transform());
     object->RefreshActiveInHierarchy();
   } else {
     AttachRoot(object->transform());
@@ -166,10 +166,10 @@ GameObject* World::Instantiate(const GameObject& original) {
   Vector3 position = original.transform().position();
   Quaternion rotation = original.transform().rotation();
   GameObject* copy = InstantiateDetached(original);
-  copy->transform_->localPosition_ = position;
-  copy->transform_->localRotation_ = rotation;
-  copy->transform_->MarkWorldStale();
-  AttachRoot(*copy->transform_);
+  copy->transform().localPosition_ = position;
+  copy->transform().localRotation_ = rotation;
+  copy->transform().MarkWorldStale();
+  AttachRoot(copy->transform());
   AwakeHierarchy(*copy);
   return copy;
 }
@@ -181,10 +181,10 @@ GameObject* World::Instantiate(const GameObject& original, Transform* parent,
   Vector3 position = original.transform().position();
   Quaternion rotation = original.transform().rotation();
   GameObject* copy = InstantiateDetached(original);
-  copy->transform_->parent_ = parent;
-  parent->children_.push_back(copy->transform_);
+  copy->transform().parent_ = parent;
+  parent->children_.push_back(&copy->transform());
   copy->RefreshActiveInHierarchy();
-  if (instantiateInWorldSpace) copy->transform_->SetPositionAndRotation(position, rotation);
+  if (instantiateInWorldSpace) copy->transform().SetPositionAndRotation(position, rotation);
   AwakeHierarchy(*copy);
   return copy;
 }
@@ -194,13 +194,13 @@ GameObject* World::Instantiate(const GameObject& original, Vector3 position, Qua
   GameObject* copy = InstantiateDetached(original);
   if (parent) {
     assert(parent->gameObject().world() == this);
-    copy->transform_->parent_ = parent;
-    parent->children_.push_back(copy->transform_);
+    copy->transform().parent_ = parent;
+    parent->children_.push_back(&copy->transform());
     copy->RefreshActiveInHierarchy();
   } else {
-    AttachRoot(*copy->transform_);
+    AttachRoot(copy->transform());
   }
-  copy->transform_->SetPositionAndRotation(position, rotation);
+  copy->transform().SetPositionAndRotation(position, rotation);
   AwakeHierarchy(*copy);
   return copy;
 }
@@ -289,7 +289,7 @@ void World::DestroyNow(std::vector<GameObject*>& objects, std::vector<Component*
     subtreeRoots.push_back(object);
     std::vector<Transform*>& stack = walk_;
     stack.clear();
-    stack.push_back(object->transform_);
+    stack.push_back(&object->transform());
     while (!stack.empty()) {
       Transform* t = stack.back();
       stack.pop_back();
@@ -337,7 +337,7 @@ void World::DestroyNow(std::vector<GameObject*>& objects, std::vector<Component*
   }
 
   for (GameObject* root : subtreeRoots) {
-    Transform* t = root->transform_;
+    Transform* t = &root->transform();
     if (t->parent_ && !t->parent_->gameObject().deleting_) {
       auto& siblings = t->parent_->children_;
       siblings.erase(std::find(siblings.begin(), siblings.end(), t));
@@ -443,7 +443,7 @@ void World::InstantiateScene(const SceneAsset& scene) {
   for (std::size_t i = first; i < objects_.size(); ++i) {
     for (const auto& component : objects_[i]->components_) RegisterComponent(*component);
   }
-  for (GameObject* root : created) AttachRoot(*root->transform_);
+  for (GameObject* root : created) AttachRoot(root->transform());
   renderSettings = scene.renderSettings;
   for (GameObject* root : created) {
     if (!root->deleting_) AwakeHierarchy(*root);

@@ -28,10 +28,14 @@ class SceneCloner {
   Object* Remapped(const Object* source) const;
 
  private:
+  void IndexRemap();
+
   World* world_;
-  // Original to copy, for every object and component copied; sorted by original before the
-  // fields are copied. A level copies thousands of objects, so a flat list rather than a map.
+  // Original to copy, for every object and component copied, and the same in a hash table made
+  // before the fields are copied. A level copies thousands of objects: flat lists, not maps.
   std::vector<std::pair<const Object*, Object*>> remap_;
+  std::vector<std::pair<const Object*, Object*>> index_;
+  std::size_t mask_ = 0;
   std::vector<std::pair<const Component*, Component*>> pairs_;
 };
 

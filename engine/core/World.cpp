@@ -68,6 +68,7 @@ void World::RegisterComponent(Component& component) {
 }
 
 void World::Relist(Behaviour& b) {
+  if (unlistingDoomed_ && b.gameObject().deleting_) return;  // see DestroyNow
   bool due = b.started_ && b.enableSent_ && b.enabled_ && !b.destroyPending_ &&
              b.gameObject().activeInHierarchy();
   auto place = [&](BehaviourList& list, std::uint8_t callback, bool wanted) {
@@ -308,6 +309,15 @@ void World::DestroyNow(std::vector<GameObject*>& objects, std::vector<Component*
     c->SendDisable();
     c->OnDestroy();
   };
+  // A scene unload takes thousands of objects at once: taking each behaviour out of the sorted
+  // hook lists by itself shifts the lists' tails once per behaviour. Above a few dozen objects
+  // the lists are swept once instead, when nothing is running over them (DestroyImmediate
+  // from an Update keeps the one-by-one way, which keeps the running list's place).
+  constexpr std::size_t BATCH = 64;
+  const bool wasUnlisting = unlistingDoomed_;
+  const bool sweep = doomed.size() >= BATCH && !updates_.running() && !lateUpdates_.running() &&
+                     !fixedUpdates_.running();
+  if (sweep) unlistingDoomed_ = true;
   for (GameObject* object : doomed) {
     for (std::size_t i = 0; i < object->components_.size(); ++i) {
       Component* c = object->components_[i].get();
@@ -326,8 +336,16 @@ void World::DestroyNow(std::vector<GameObject*>& objects, std::vector<Component*
   auto leave = [this](Component* c) {
     if (c->isBehaviour_) Relist(static_cast<Behaviour&>(*c));
   };
-  for (GameObject* object : doomed) {
-    for (const auto& c : object->components_) leave(c.get());
+  if (sweep) {
+    auto doomedBehaviour = [](const Behaviour& b) { return b.gameObject().deleting_; };
+    for (BehaviourList* list : {&updates_, &lateUpdates_, &fixedUpdates_}) {
+      list->RemoveWhere(doomedBehaviour);
+    }
+    unlistingDoomed_ = wasUnlisting;
+  } else {
+    for (GameObject* object : doomed) {
+      for (const auto& c : object->components_) leave(c.get());
+    }
   }
   for (Component* c : components) leave(c);
   if (!pendingStart_.empty()) std::erase_if(pendingStart_, dying);

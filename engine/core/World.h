@@ -219,6 +219,9 @@ class World {
   std::vector<std::unique_ptr<WorldSystem>> systems_;
   mutable std::vector<std::pair<const std::type_info*, WorldSystem*>> systemLookup_;
   std::vector<std::string> buildScenes_;
+  // While a large batch of objects is destroyed: their behaviours leave the hook lists in one
+  // pass at the end instead of one by one.
+  bool unlistingDoomed_ = false;
   int pendingScene_ = -1;
   int activeScene_ = -1;
   int sceneLoadCount_ = 0;

@@ -2,8 +2,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <utility>
+
+#include "engine/core/ObjectMemory.h"
 
 namespace engine {
 
@@ -59,6 +62,19 @@ class Object {
   virtual ~Object();
   Object(const Object&) = delete;
   Object& operator=(const Object&) = delete;
+
+  // Objects and components come from chunks of blocks of their size (see ObjectMemory); the
+  // virtual destructor hands the most-derived size back.
+  static void* operator new(std::size_t size) { return object_memory::Allocate(size); }
+  static void operator delete(void* block, std::size_t size) noexcept {
+    object_memory::Release(block, size);
+  }
+  static void* operator new(std::size_t size, std::align_val_t alignment) {
+    return ::operator new(size, alignment);
+  }
+  static void operator delete(void* block, std::size_t, std::align_val_t alignment) noexcept {
+    ::operator delete(block, alignment);
+  }
 
   // Unique among the objects made on its thread (a game and its assets live on one thread);
   // never reused.

@@ -64,8 +64,9 @@ class ClipPlayer {
   std::uint32_t serial_ = 0;
   bool playing_ = false;
   bool fresh_ = false;
-  std::vector<int> bindings_;  // per track: index into rests_, -1 when unbound
-  std::vector<Rest> rests_;
+  // Every animated key has these: from the object blocks rather than the general heap.
+  std::vector<int, object_memory::Allocator<int>> bindings_;  // per track: index into rests_, -1 when unbound
+  std::vector<Rest, object_memory::Allocator<Rest>> rests_;
 };
 
 }  // namespace engine

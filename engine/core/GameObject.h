@@ -44,7 +44,9 @@ class GameObject final : public NamedObject {
   T* AddComponent();
   Component* AddComponent(std::unique_ptr<Component> component);
 
-  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  using ComponentList =
+      std::vector<std::unique_ptr<Component>, object_memory::Allocator<std::unique_ptr<Component>>>;
+  const ComponentList& components() const { return components_; }
 
   template <class T>
   T* GetComponent() const {
@@ -88,7 +90,7 @@ class GameObject final : public NamedObject {
   // at it without owning it (the destructor lets go of it). Declared first, so that it is made
   // right after the object (instance ids keep their order) and outlives the other components.
   Transform transform_;
-  std::vector<std::unique_ptr<Component>> components_;
+  ComponentList components_;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;
   bool dontDestroyOnLoad_ = false;

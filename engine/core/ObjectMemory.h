@@ -15,4 +15,20 @@ namespace engine::object_memory {
 void* Allocate(std::size_t size);
 void Release(void* block, std::size_t size) noexcept;
 
+// For the small lists every object holds (its components, a transform's children), which come
+// and go with the object.
+template <class T>
+struct Allocator {
+  using value_type = T;
+  Allocator() = default;
+  template <class U>
+  Allocator(const Allocator<U>&) noexcept {}
+  T* allocate(std::size_t n) { return static_cast<T*>(Allocate(n * sizeof(T))); }
+  void deallocate(T* block, std::size_t n) noexcept { Release(block, n * sizeof(T)); }
+  template <class U>
+  bool operator==(const Allocator<U>&) const noexcept {
+    return true;
+  }
+};
+
 }  // namespace engine::object_memory

@@ -29,7 +29,8 @@ World::World(AssetDatabase& assets) : assets_(assets) {
   constexpr std::size_t ROOM = 256;
   for (auto* list : {&destroyQueue_, &destroyBatch_}) list->reserve(ROOM);
   for (auto* list : {&doomed_, &subtreeRoots_, &destroyObjects_}) list->reserve(ROOM);
-  for (auto* list : {&movedTransforms_, &movedBatch_, &walk_, &roots_}) list->reserve(ROOM);
+  for (auto* list : {&movedTransforms_, &movedBatch_, &walk_}) list->reserve(ROOM);
+  roots_.reserve(ROOM);
   for (auto* list : {&pendingStart_, &startBatch_}) list->reserve(ROOM);
   destroyComponents_.reserve(ROOM);
   systemLookup_.reserve(4 * 16);

@@ -85,7 +85,7 @@ class World {
   template <class F>
   void ForEachInHierarchy(const F& visit, bool includeInactive = false) const;
 
-  const std::vector<Transform*>& roots() const { return roots_; }
+  const Transform::ChildList& roots() const { return roots_; }
   std::size_t objectCount() const { return objects_.size(); }
 
   // --- scenes ---
@@ -199,7 +199,7 @@ class World {
 
   AssetDatabase& assets_;
   std::vector<std::unique_ptr<GameObject>> objects_;
-  std::vector<Transform*> roots_;
+  Transform::ChildList roots_;
   BehaviourList updates_;
   BehaviourList lateUpdates_;
   BehaviourList fixedUpdates_;

@@ -72,11 +72,17 @@ void World::Relist(Behaviour& b) {
   if (unlistingDoomed_ && b.gameObject().deleting_) return;  // see DestroyNow
   bool due = b.started_ && b.enableSent_ && b.enabled_ && !b.destroyPending_ &&
              b.gameObject().activeInHierarchy();
+  // Most calls change nothing (a behaviour waking before its Start, or leaving lists it was
+  // never on); the behaviour's own bits say so without searching the lists.
   auto place = [&](BehaviourList& list, std::uint8_t callback, bool wanted) {
-    if (due && wanted && (b.callbacks_ & callback)) {
+    const bool in = due && wanted && (b.callbacks_ & callback);
+    if (in == ((b.listed_ & callback) != 0)) return;
+    if (in) {
       list.Add(b);
+      b.listed_ |= callback;
     } else {
       list.Remove(b);
+      b.listed_ &= static_cast<std::uint8_t>(~callback);
     }
   };
   place(updates_, Behaviour::UPDATE, b.updating_);
@@ -338,7 +344,11 @@ void World::DestroyNow(std::vector<GameObject*>& objects, std::vector<Component*
     if (c->isBehaviour_) Relist(static_cast<Behaviour&>(*c));
   };
   if (sweep) {
-    auto doomedBehaviour = [](const Behaviour& b) { return b.gameObject().deleting_; };
+    auto doomedBehaviour = [](Behaviour& b) {
+      if (!b.gameObject().deleting_) return false;
+      b.listed_ = 0;
+      return true;
+    };
     for (BehaviourList* list : {&updates_, &lateUpdates_, &fixedUpdates_}) {
       list->RemoveWhere(doomedBehaviour);
     }

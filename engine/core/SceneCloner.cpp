@@ -92,7 +92,7 @@ GameObject* SceneCloner::CloneHierarchy(const GameObject& source, Transform* par
 
   for (const auto& component : source.components_) {
     if (component.get() == &from || component->destroyPending_) continue;
-    std::unique_ptr<Object> fresh = TypeRegistry::Global().Create(typeid(*component));
+    std::unique_ptr<Object> fresh = Create(typeid(*component));
     // Made from the source's own type, so it is a component whenever it was made at all.
     auto* freshComponent = static_cast<Component*>(fresh.get());
     if (!freshComponent) {
@@ -115,6 +115,17 @@ GameObject* SceneCloner::CloneHierarchy(const GameObject& source, Transform* par
   owner.push_back(std::move(made));
   for (Transform* child : from.children_) CloneHierarchy(child->gameObject(), &to, owner);
   return copy;
+}
+
+std::unique_ptr<Object> SceneCloner::Create(const std::type_info& type) {
+  // A level repeats a handful of component types thousands of times. The maker is copied: the
+  // registry's table may grow while a copy is made (a type registered on first use).
+  for (const auto& [known, make] : makers_) {
+    if (known == &type) return make ? make() : nullptr;
+  }
+  const TypeRegistry::Entry* entry = TypeRegistry::Global().FindByType(type);
+  makers_.emplace_back(&type, entry ? entry->create : nullptr);
+  return entry ? makers_.back().second() : nullptr;
 }
 
 void SceneCloner::CopyFields() {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -29,6 +31,7 @@ class SceneCloner {
 
  private:
   void IndexRemap();
+  std::unique_ptr<Object> Create(const std::type_info& type);
 
   World* world_;
   // Original to copy, for every object and component copied, and the same in a hash table made
@@ -36,6 +39,7 @@ class SceneCloner {
   std::vector<std::pair<const Object*, Object*>> remap_;
   std::vector<std::pair<const Object*, Object*>> index_;
   std::size_t mask_ = 0;
+  std::vector<std::pair<const std::type_info*, std::function<std::unique_ptr<Object>()>>> makers_;
   std::vector<std::pair<const Component*, Component*>> pairs_;
 };
 

@@ -65,7 +65,8 @@ class ClipPlayer {
   bool playing_ = false;
   bool fresh_ = false;
   // Every animated key has these: from the object blocks rather than the general heap.
-  std::vector<int, object_memory::Allocator<int>> bindings_;  // per track: index into rests_, -1 when unbound
+  // Per track: index into rests_, -1 when unbound.
+  std::vector<int, object_memory::Allocator<int>> bindings_;
   std::vector<Rest, object_memory::Allocator<Rest>> rests_;
 };
 

@@ -34,7 +34,9 @@ inline constexpr std::uint32_t PAGE_BITS = 10;
 inline constexpr std::uint32_t PAGE_SIZE = 1u << PAGE_BITS;
 // The pages of this thread's table; null before the first cell and after the thread's end.
 inline thread_local SlotCell** pages = nullptr;
-inline SlotCell& Cell(std::uint32_t index) { return pages[index >> PAGE_BITS][index & (PAGE_SIZE - 1)]; }
+inline SlotCell& Cell(std::uint32_t index) {
+  return pages[index >> PAGE_BITS][index & (PAGE_SIZE - 1)];
+}
 // A fresh cell for `object`; 0 is never a cell.
 std::uint32_t Acquire(Object* object);
 // The object died: its cell's references read false from now on.

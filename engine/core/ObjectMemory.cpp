@@ -106,7 +106,8 @@ void Release(void* block, std::size_t size) noexcept {
     ::operator delete(block);
     return;
   }
-  auto* chunk = reinterpret_cast<Chunk*>(reinterpret_cast<std::uintptr_t>(block) & ~(CHUNK_BYTES - 1));
+  auto* chunk =
+      reinterpret_cast<Chunk*>(reinterpret_cast<std::uintptr_t>(block) & ~(CHUNK_BYTES - 1));
   assert(chunk->owner == &pool && "an object is destroyed on the thread that made it");
   assert(chunk->sizeClass == sizeClass);
   if (--chunk->live == 0) {
@@ -122,8 +123,12 @@ void Release(void* block, std::size_t size) noexcept {
 
 #else
 
-void* Allocate(std::size_t size) { return ::operator new(size); }
-void Release(void* block, std::size_t) noexcept { ::operator delete(block); }
+void* Allocate(std::size_t size) {
+  return ::operator new(size);
+}
+void Release(void* block, std::size_t) noexcept {
+  ::operator delete(block);
+}
 
 #endif
 

@@ -222,9 +222,9 @@ TEST_F(HookListTest, SurvivorsKeepTheirHooksWhenManyObjectsGoAtOnce) {
     EXPECT_EQ(world_->updateListSize(), 2u) << "the sleeper is not started yet";
     journal().clear();
     Step(1, 0.0f);
-    EXPECT_THAT(journal(),
-                ElementsAreArray({"sleeper:Start", "before:Update", "after:Update", "sleeper:Update",
-                                  "before:LateUpdate", "after:LateUpdate", "sleeper:LateUpdate"}));
+    EXPECT_THAT(journal(), ElementsAreArray({"sleeper:Start", "before:Update", "after:Update",
+                                             "sleeper:Update", "before:LateUpdate",
+                                             "after:LateUpdate", "sleeper:LateUpdate"}));
     for (Probe* survivor : {before, after, sleeper}) world_->Destroy(&survivor->gameObject());
     Step(1, 0.0f);
     EXPECT_EQ(world_->updateListSize(), 0u);

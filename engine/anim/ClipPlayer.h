@@ -64,8 +64,10 @@ class ClipPlayer {
   std::uint32_t serial_ = 0;
   bool playing_ = false;
   bool fresh_ = false;
-  std::vector<int> bindings_;  // per track: index into rests_, -1 when unbound
-  std::vector<Rest> rests_;
+  // Every animated key has these: from the object blocks rather than the general heap.
+  // Per track: index into rests_, -1 when unbound.
+  std::vector<int, object_memory::Allocator<int>> bindings_;
+  std::vector<Rest, object_memory::Allocator<Rest>> rests_;
 };
 
 }  // namespace engine

@@ -20,6 +20,12 @@ class BehaviourList {
   bool Contains(const Behaviour& behaviour) const;
   std::size_t size() const { return members_.size(); }
   void Clear() { members_.clear(); }
+  bool running() const { return running_; }
+  // Takes out every member `leaves` holds for, in one pass; not while the list is being run.
+  template <class Pred>
+  void RemoveWhere(const Pred& leaves) {
+    std::erase_if(members_, [&](Behaviour* b) { return leaves(*b); });
+  }
   void Reserve(std::size_t count) { members_.reserve(count); }
 
   template <class Call>

@@ -114,6 +114,7 @@ class Behaviour : public Component {
   bool startQueued_ = false;  // on the world's list of behaviours to start
   bool updating_ = true;
   std::uint8_t callbacks_ = ALL_CALLBACKS;  // the hooks its type overrides
+  std::uint8_t listed_ = 0;                 // the hook lists it is on (World::Relist)
   std::uint64_t serial_ = 0;
 };
 

@@ -6,24 +6,26 @@
 
 namespace engine {
 
-GameObject::GameObject(std::string name, World* world) : world_(world) {
+GameObject::GameObject(std::string name, World* world, std::size_t componentRoom) : world_(world) {
   SetName(std::move(name));
-  auto transform = std::make_unique<Transform>();
-  transform->gameObject_ = this;
-  transform->awoken_ = true;
-  transform_ = transform.get();
-  components_.push_back(std::move(transform));
+  transform_.gameObject_ = this;
+  transform_.awoken_ = true;
+  components_.reserve(componentRoom);
+  components_.emplace_back(&transform_);
   // Scene objects get their reference cell now rather than on the first reference, which may
   // come in the middle of play; a template's objects wait, since few of them are ever named.
   if (world_) Slot();
 }
 
-GameObject::~GameObject() = default;
+GameObject::~GameObject() {
+  // The Transform is a member, not owned through the list.
+  components_.front().release();
+}
 
 void GameObject::RefreshActiveInHierarchy() {
-  const Transform* parent = transform_->parent_;
+  const Transform* parent = transform().parent_;
   activeInHierarchy_ = activeSelf_ && (!parent || parent->gameObject_->activeInHierarchy_);
-  for (Transform* child : transform_->children_) child->gameObject_->RefreshActiveInHierarchy();
+  for (Transform* child : transform().children_) child->gameObject_->RefreshActiveInHierarchy();
 }
 
 void GameObject::SetActive(bool active) {
@@ -55,8 +57,8 @@ void GameObject::ChangeActiveInHierarchy(bool nowActive) {
     // A callback may have switched this object again; its own SetActive handled the rest.
     if (activeInHierarchy() != nowActive) return;
   }
-  for (std::size_t i = 0; i < transform_->children_.size(); ++i) {
-    GameObject& child = transform_->children_[i]->gameObject();
+  for (std::size_t i = 0; i < transform().children_.size(); ++i) {
+    GameObject& child = transform().children_[i]->gameObject();
     if (child.activeSelf_) child.ChangeActiveInHierarchy(nowActive);
   }
 }

@@ -21,13 +21,14 @@ class GameObject final : public NamedObject {
  public:
   // Game objects are made by a World (scene objects) or by a template asset; see
   // World::CreateGameObject and Prefab.
-  explicit GameObject(std::string name, World* world);
+  // `componentRoom`: how many components (the Transform included) the object is made room for.
+  explicit GameObject(std::string name, World* world, std::size_t componentRoom = 1);
   ~GameObject() override;
 
   Tag tag;
   int layer = 0;
 
-  Transform& transform() const { return *transform_; }
+  Transform& transform() const { return const_cast<Transform&>(transform_); }
   World* world() const { return world_; }
   bool isAsset() const { return world_ == nullptr; }
   bool CompareTag(std::string_view other) const { return tag == other; }
@@ -43,7 +44,9 @@ class GameObject final : public NamedObject {
   T* AddComponent();
   Component* AddComponent(std::unique_ptr<Component> component);
 
-  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  using ComponentList =
+      std::vector<std::unique_ptr<Component>, object_memory::Allocator<std::unique_ptr<Component>>>;
+  const ComponentList& components() const { return components_; }
 
   template <class T>
   T* GetComponent() const {
@@ -83,8 +86,11 @@ class GameObject final : public NamedObject {
   void RefreshActiveInHierarchy();
 
   World* world_;
-  Transform* transform_;
-  std::vector<std::unique_ptr<Component>> components_;
+  // Part of the object rather than a block of its own; the first entry of components_ points
+  // at it without owning it (the destructor lets go of it). Declared first, so that it is made
+  // right after the object (instance ids keep their order) and outlives the other components.
+  Transform transform_;
+  ComponentList components_;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;
   bool dontDestroyOnLoad_ = false;
@@ -103,7 +109,7 @@ template <class T>
 T* GameObject::GetComponentInChildren(bool includeInactive) const {
   if (!includeInactive && !activeInHierarchy()) return nullptr;
   if (T* own = GetComponent<T>()) return own;
-  for (Transform* child : transform_->children()) {
+  for (Transform* child : transform().children()) {
     GameObject& object = child->gameObject();
     if (!includeInactive && !object.activeSelf()) continue;
     if (T* found = object.GetComponentInChildren<T>(includeInactive)) return found;
@@ -115,7 +121,7 @@ template <class T>
 void GameObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
   if (!includeInactive && !activeInHierarchy()) return;
   GetComponents<T>(out);
-  for (Transform* child : transform_->children()) {
+  for (Transform* child : transform().children()) {
     GameObject& object = child->gameObject();
     if (!includeInactive && !object.activeSelf()) continue;
     object.GetComponentsInChildren<T>(out, includeInactive);
@@ -124,7 +130,7 @@ void GameObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInact
 
 template <class T>
 T* GameObject::GetComponentInParent(bool includeInactive) const {
-  for (Transform* t = transform_; t; t = t->parent()) {
+  for (Transform* t = &transform(); t; t = t->parent()) {
     GameObject& object = t->gameObject();
     if (!includeInactive && !object.activeInHierarchy()) continue;
     if (T* found = object.GetComponent<T>()) return found;

@@ -1,6 +1,7 @@
 #include "engine/core/Object.h"
 
 #include <cassert>
+#include <vector>
 
 #include "engine/core/Ref.h"
 
@@ -9,22 +10,84 @@ namespace engine {
 namespace {
 // Counted per thread, so that each game of a `--jobs` run numbers its objects as it would alone.
 thread_local int nextInstanceId = 1;
+
+// This thread's cells. The pages are published through slots::pages, which readers use
+// directly; the table only grows them and keeps the cells free for use again.
+class SlotTable {
+ public:
+  ~SlotTable() {
+    slots::pages = nullptr;
+    for (SlotCell* page : pages_) delete[] page;
+  }
+
+  std::uint32_t Acquire() {
+    if (free_.empty()) Grow();
+    std::uint32_t index = free_.back();
+    free_.pop_back();
+    return index;
+  }
+  void Release(std::uint32_t index) { free_.push_back(index); }
+
+  std::uint32_t AddDeferred(std::unique_ptr<DeferredTarget> deferred) {
+    deferred_.push_back(std::move(deferred));
+    return static_cast<std::uint32_t>(deferred_.size());
+  }
+  DeferredTarget& Deferred(std::uint32_t number) { return *deferred_[number - 1]; }
+
+ private:
+  void Grow() {
+    auto first = static_cast<std::uint32_t>(pages_.size()) << slots::PAGE_BITS;
+    pages_.push_back(new SlotCell[slots::PAGE_SIZE]);
+    slots::pages = pages_.data();
+    free_.reserve(free_.size() + slots::PAGE_SIZE);
+    // Handed out from the lowest index up; index 0 stands for no cell and is never handed out.
+    for (std::uint32_t i = slots::PAGE_SIZE; i-- > 0;) {
+      if (first + i != 0) free_.push_back(first + i);
+    }
+  }
+
+  std::vector<SlotCell*> pages_;
+  std::vector<std::uint32_t> free_;
+  std::vector<std::unique_ptr<DeferredTarget>> deferred_;
+};
+
+thread_local SlotTable table;
+
+}  // namespace
+
+namespace slots {
+
+std::uint32_t Acquire(Object* object) {
+  std::uint32_t index = table.Acquire();
+  Cell(index).object = object;
+  return index;
 }
 
-ObjectSlot::~ObjectSlot() = default;
+void Release(std::uint32_t index) {
+  if (!pages) return;  // the thread is ending and its table has gone already
+  SlotCell& cell = Cell(index);
+  cell.object = nullptr;
+  ++cell.generation;
+  table.Release(index);
+}
+
+std::uint32_t AcquireDeferred(std::unique_ptr<DeferredTarget> deferred) {
+  // Copies of a deferred reference share its cell, and nothing counts them: the cell and its
+  // loader stay for the thread's life. Only settings read with deferral on make them, a few
+  // for each game.
+  std::uint32_t index = table.Acquire();
+  Cell(index).deferred = table.AddDeferred(std::move(deferred));
+  return index;
+}
+
+DeferredTarget& Deferred(const SlotCell& cell) { return table.Deferred(cell.deferred); }
+
+}  // namespace slots
 
 Object::Object() : instanceId_(nextInstanceId++) {}
 
 Object::~Object() {
-  if (slot_) slot_->object = nullptr;
-}
-
-const SlotHandle& Object::Slot() const {
-  if (!slot_) {
-    slot_ = SlotHandle::Make();
-    slot_->object = const_cast<Object*>(this);
-  }
-  return slot_;
+  if (slot_) slots::Release(slot_);
 }
 
 void Object::VisitFields(FieldVisitor&) {}
@@ -39,17 +102,29 @@ void Object::SetName(std::string) {
 }
 
 void RefBase::SetDeferred(std::unique_ptr<DeferredTarget> deferred) {
-  slot_ = SlotHandle::Make();
-  slot_->deferred = std::move(deferred);
+  slot_ = slots::AcquireDeferred(std::move(deferred));
+  generation_ = slots::Cell(slot_).generation;
 }
 
-Object* RefBase::ReadDeferred() const {
-  DeferredTarget& deferred = *slot_->deferred;
+Object* RefBase::ReadDeferred(const SlotCell& cell) const {
+  DeferredTarget& deferred = slots::Deferred(cell);
   if (!deferred.tried) {
     deferred.tried = true;
-    if (Object* target = deferred.Load()) deferred.found = target->Slot();
+    if (Object* target = deferred.Load()) {
+      deferred.found = target->Slot();
+      deferred.foundGeneration = slots::Cell(deferred.found).generation;
+    }
   }
-  return deferred.found ? deferred.found->object : nullptr;
+  if (!deferred.found) return nullptr;
+  const SlotCell& found = slots::Cell(deferred.found);
+  return found.generation == deferred.foundGeneration ? found.object : nullptr;
+}
+
+bool RefBase::IsDeferred() const {
+  if (!slot_) return false;
+  const SlotCell& cell = slots::Cell(slot_);
+  return cell.generation == generation_ && !cell.object && cell.deferred &&
+         !slots::Deferred(cell).tried;
 }
 
 }  // namespace engine

@@ -1,10 +1,12 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <utility>
+
+#include "engine/core/ObjectMemory.h"
 
 namespace engine {
 
@@ -13,46 +15,36 @@ class FieldVisitor;
 
 struct DeferredTarget;
 
-// The shared cell a weak reference reads through. The object clears it when it dies, so every
-// Ref<T> pointing at it reads false from then on. A reference read from data to an asset that
-// is not loaded yet holds a cell of its own with the way to load it (see AssetDatabase).
-struct ObjectSlot {
+// The cells weak references read through: one per referenced object, in a table of this
+// thread (a game and its assets live on one thread). A reference holds a cell's index and the
+// generation it had when the reference was made; the object's death moves the generation on,
+// so every reference to it reads false from then on, and the cell is used again. Cells live
+// in pages that never move, so that growing the table copies nothing and leaves no slack of
+// doubling.
+struct SlotCell {
   Object* object = nullptr;
-  std::unique_ptr<DeferredTarget> deferred;
-  // The object (while it lives) and every reference holding the cell; counted like a
-  // shared_ptr's owners, but in the cell itself, since every scene object has one.
-  std::atomic<std::uint32_t> holders{0};
-  ~ObjectSlot();
+  std::uint32_t generation = 1;
+  // For a reference read from data to an asset that is not loaded yet: 1 + the index of the
+  // way to load it (see AssetDatabase); such a cell is never used again.
+  std::uint32_t deferred = 0;
 };
 
-// One hold on a cell: the cell is freed with its last holder.
-class SlotHandle {
- public:
-  SlotHandle() = default;
-  // A new cell, held by this handle.
-  static SlotHandle Make() { return SlotHandle(new ObjectSlot); }
-  SlotHandle(const SlotHandle& other) : SlotHandle(other.slot_) {}
-  SlotHandle(SlotHandle&& other) noexcept : slot_(std::exchange(other.slot_, nullptr)) {}
-  SlotHandle& operator=(SlotHandle other) noexcept {
-    std::swap(slot_, other.slot_);
-    return *this;
-  }
-  ~SlotHandle() { reset(); }
-
-  ObjectSlot* get() const { return slot_; }
-  ObjectSlot* operator->() const { return slot_; }
-  explicit operator bool() const { return slot_ != nullptr; }
-  void reset() {
-    if (slot_ && slot_->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) delete slot_;
-    slot_ = nullptr;
-  }
-
- private:
-  explicit SlotHandle(ObjectSlot* slot) : slot_(slot) {
-    if (slot_) slot_->holders.fetch_add(1, std::memory_order_relaxed);
-  }
-  ObjectSlot* slot_ = nullptr;
-};
+namespace slots {
+inline constexpr std::uint32_t PAGE_BITS = 10;
+inline constexpr std::uint32_t PAGE_SIZE = 1u << PAGE_BITS;
+// The pages of this thread's table; null before the first cell and after the thread's end.
+inline thread_local SlotCell** pages = nullptr;
+inline SlotCell& Cell(std::uint32_t index) {
+  return pages[index >> PAGE_BITS][index & (PAGE_SIZE - 1)];
+}
+// A fresh cell for `object`; 0 is never a cell.
+std::uint32_t Acquire(Object* object);
+// The object died: its cell's references read false from now on.
+void Release(std::uint32_t index);
+// A cell of its own for a deferred reference.
+std::uint32_t AcquireDeferred(std::unique_ptr<DeferredTarget> deferred);
+DeferredTarget& Deferred(const SlotCell& cell);
+}  // namespace slots
 
 // What a deferred reference loads on its first read, and what it found.
 struct DeferredTarget {
@@ -60,7 +52,9 @@ struct DeferredTarget {
   // The target, or null when it cannot be had; called once.
   virtual Object* Load() = 0;
   bool tried = false;
-  SlotHandle found;  // the loaded target's own cell
+  // The loaded target's own cell, and its generation then.
+  std::uint32_t found = 0;
+  std::uint32_t foundGeneration = 0;
 };
 
 // Base of everything that can be referenced: game objects, components and assets.
@@ -70,6 +64,19 @@ class Object {
   virtual ~Object();
   Object(const Object&) = delete;
   Object& operator=(const Object&) = delete;
+
+  // Objects and components come from chunks of blocks of their size (see ObjectMemory); the
+  // virtual destructor hands the most-derived size back.
+  static void* operator new(std::size_t size) { return object_memory::Allocate(size); }
+  static void operator delete(void* block, std::size_t size) noexcept {
+    object_memory::Release(block, size);
+  }
+  static void* operator new(std::size_t size, std::align_val_t alignment) {
+    return ::operator new(size, alignment);
+  }
+  static void operator delete(void* block, std::size_t, std::align_val_t alignment) noexcept {
+    ::operator delete(block, alignment);
+  }
 
   // Unique among the objects made on its thread (a game and its assets live on one thread);
   // never reused.
@@ -87,13 +94,16 @@ class Object {
   // Runs after the fields were read from an asset or copied from a template.
   virtual void OnAfterDeserialize() {}
 
-  // Made on the first reference to a template's object (few are ever referenced, and a level
-  // template holds thousands), at creation for the scene's objects.
-  const SlotHandle& Slot() const;
+  // The object's reference cell. Made on the first reference to a template's object (few are
+  // ever referenced, and a level template holds thousands), at creation for the scene's objects.
+  std::uint32_t Slot() const {
+    if (!slot_) slot_ = slots::Acquire(const_cast<Object*>(this));
+    return slot_;
+  }
 
  private:
-  mutable SlotHandle slot_;
-  int instanceId_;  // last, so that a component's first fields fill the padding after it
+  mutable std::uint32_t slot_ = 0;
+  int instanceId_;
 };
 
 // An object with a name: game objects and assets.

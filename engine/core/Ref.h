@@ -12,28 +12,42 @@ namespace engine {
 class RefBase {
  public:
   RefBase() = default;
-  explicit RefBase(const Object* object) : slot_(object ? object->Slot() : SlotHandle()) {}
+  explicit RefBase(const Object* object) { SetObject(object); }
 
   Object* GetObject() const {
     if (!slot_) return nullptr;
-    if (slot_->object) return slot_->object;
-    return slot_->deferred ? ReadDeferred() : nullptr;
+    const SlotCell& cell = slots::Cell(slot_);
+    if (cell.generation != generation_) return nullptr;
+    if (cell.object) return cell.object;
+    return cell.deferred ? ReadDeferred(cell) : nullptr;
   }
   explicit operator bool() const { return GetObject() != nullptr; }
-  void Reset() { slot_.reset(); }
-  void SetObject(const Object* object) { slot_ = object ? object->Slot() : SlotHandle(); }
+  void Reset() {
+    slot_ = 0;
+    generation_ = 0;
+  }
+  void SetObject(const Object* object) {
+    if (!object) {
+      Reset();
+      return;
+    }
+    slot_ = object->Slot();
+    generation_ = slots::Cell(slot_).generation;
+  }
   // A reference to what `deferred` loads when the reference is first read.
   void SetDeferred(std::unique_ptr<DeferredTarget> deferred);
   // True when the reference was set and its target has died since (a "missing" reference), or
   // could not be loaded.
   bool IsMissing() const { return slot_ && !GetObject(); }
   // Set to an asset that has not been loaded yet.
-  bool IsDeferred() const { return slot_ && !slot_->object && slot_->deferred && !slot_->deferred->tried; }
+  bool IsDeferred() const;
 
  private:
-  Object* ReadDeferred() const;
+  Object* ReadDeferred(const SlotCell& cell) const;
 
-  SlotHandle slot_;
+  // The target's cell (0: none) and the cell's generation when the reference was set.
+  std::uint32_t slot_ = 0;
+  std::uint32_t generation_ = 0;
 };
 
 template <class T>

@@ -1,6 +1,6 @@
 #include "engine/core/SceneCloner.h"
 
-#include <algorithm>
+#include <cstdint>
 
 #include "engine/core/FieldVisitor.h"
 #include "engine/core/GameObject.h"
@@ -13,10 +13,14 @@ namespace {
 
 class CopyVisitor final : public FieldVisitor {
  public:
-  CopyVisitor(const Object& source, Object& destination, const SceneCloner& cloner)
-      : cloner_(cloner) {
+  explicit CopyVisitor(const SceneCloner& cloner) : cloner_(cloner) { bases_.reserve(8); }
+
+  // One visitor copies every component of a clone, one after the other.
+  void Copy(const Object& source, Object& destination) {
+    bases_.clear();
     bases_.push_back({reinterpret_cast<const char*>(&destination),
                       reinterpret_cast<const char*>(&source)});
+    destination.VisitFields(*this);
   }
 
   void Field(std::string_view, bool& v) override { Copy(v); }
@@ -72,7 +76,7 @@ class CopyVisitor final : public FieldVisitor {
 
 GameObject* SceneCloner::CloneHierarchy(const GameObject& source, Transform* parent,
                                         std::vector<std::unique_ptr<GameObject>>& owner) {
-  auto made = std::make_unique<GameObject>(source.name(), world_);
+  auto made = std::make_unique<GameObject>(source.name(), world_, source.components_.size());
   GameObject* copy = made.get();
   copy->tag = source.tag;
   copy->layer = source.layer;
@@ -84,12 +88,11 @@ GameObject* SceneCloner::CloneHierarchy(const GameObject& source, Transform* par
   to.localScale_ = from.localScale_;
   remap_.emplace_back(&source, copy);
   remap_.emplace_back(&from, &to);
-  copy->components_.reserve(source.components_.size());
   to.children_.reserve(from.children_.size());
 
   for (const auto& component : source.components_) {
     if (component.get() == &from || component->destroyPending_) continue;
-    std::unique_ptr<Object> fresh = TypeRegistry::Global().Create(typeid(*component));
+    std::unique_ptr<Object> fresh = Create(typeid(*component));
     // Made from the source's own type, so it is a component whenever it was made at all.
     auto* freshComponent = static_cast<Component*>(fresh.get());
     if (!freshComponent) {
@@ -114,11 +117,22 @@ GameObject* SceneCloner::CloneHierarchy(const GameObject& source, Transform* par
   return copy;
 }
 
+std::unique_ptr<Object> SceneCloner::Create(const std::type_info& type) {
+  // A level repeats a handful of component types thousands of times. The maker is copied: the
+  // registry's table may grow while a copy is made (a type registered on first use).
+  for (const auto& [known, make] : makers_) {
+    if (known == &type) return make ? make() : nullptr;
+  }
+  const TypeRegistry::Entry* entry = TypeRegistry::Global().FindByType(type);
+  makers_.emplace_back(&type, entry ? entry->create : nullptr);
+  return entry ? makers_.back().second() : nullptr;
+}
+
 void SceneCloner::CopyFields() {
-  std::sort(remap_.begin(), remap_.end());
+  IndexRemap();
+  CopyVisitor visitor(*this);
   for (auto [source, destination] : pairs_) {
-    CopyVisitor visitor(*source, *destination, *this);
-    destination->VisitFields(visitor);
+    visitor.Copy(*source, *destination);
     if (destination->isBehaviour_) {
       static_cast<Behaviour*>(destination)->enabled_ = static_cast<const Behaviour*>(source)->enabled_;
     }
@@ -127,10 +141,35 @@ void SceneCloner::CopyFields() {
   pairs_.clear();
 }
 
+namespace {
+std::size_t SlotOf(const Object* source, std::size_t mask) {
+  // Fibonacci hashing of the address: blocks from one allocator differ in their middle bits.
+  auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(source));
+  return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+}
+}  // namespace
+
+void SceneCloner::IndexRemap() {
+  // Open addressing at most half full: building it is one pass, where sorting a level's tens
+  // of thousands of entries took a good share of the copy.
+  std::size_t size = 16;
+  while (size < 2 * remap_.size()) size *= 2;
+  mask_ = size - 1;
+  index_.assign(size, {nullptr, nullptr});
+  for (const auto& entry : remap_) {
+    std::size_t slot = SlotOf(entry.first, mask_);
+    while (index_[slot].first) slot = (slot + 1) & mask_;
+    index_[slot] = entry;
+  }
+}
+
 Object* SceneCloner::Remapped(const Object* source) const {
-  auto found = std::lower_bound(remap_.begin(), remap_.end(), source,
-                                [](const auto& entry, const Object* s) { return entry.first < s; });
-  return found != remap_.end() && found->first == source ? found->second : nullptr;
+  if (index_.empty() || !source) return nullptr;
+  for (std::size_t slot = SlotOf(source, mask_);; slot = (slot + 1) & mask_) {
+    const auto& entry = index_[slot];
+    if (entry.first == source) return entry.second;
+    if (!entry.first) return nullptr;
+  }
 }
 
 }  // namespace engine

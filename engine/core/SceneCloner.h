@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -28,10 +30,16 @@ class SceneCloner {
   Object* Remapped(const Object* source) const;
 
  private:
+  void IndexRemap();
+  std::unique_ptr<Object> Create(const std::type_info& type);
+
   World* world_;
-  // Original to copy, for every object and component copied; sorted by original before the
-  // fields are copied. A level copies thousands of objects, so a flat list rather than a map.
+  // Original to copy, for every object and component copied, and the same in a hash table made
+  // before the fields are copied. A level copies thousands of objects: flat lists, not maps.
   std::vector<std::pair<const Object*, Object*>> remap_;
+  std::vector<std::pair<const Object*, Object*>> index_;
+  std::size_t mask_ = 0;
+  std::vector<std::pair<const std::type_info*, std::function<std::unique_ptr<Object>()>>> makers_;
   std::vector<std::pair<const Component*, Component*>> pairs_;
 };
 

@@ -161,7 +161,7 @@ Transform* Transform::GetChild(int index) const {
 }
 
 int Transform::GetSiblingIndex() const {
-  const std::vector<Transform*>* siblings = parent_ ? &parent_->children_ : nullptr;
+  const ChildList* siblings = parent_ ? &parent_->children_ : nullptr;
   if (!siblings && gameObject().world()) siblings = &gameObject().world()->roots_;
   if (!siblings) return 0;
   auto found = std::find(siblings->begin(), siblings->end(), this);
@@ -169,7 +169,7 @@ int Transform::GetSiblingIndex() const {
 }
 
 void Transform::SetSiblingIndex(int index) {
-  std::vector<Transform*>* siblings = parent_ ? &parent_->children_ : nullptr;
+  ChildList* siblings = parent_ ? &parent_->children_ : nullptr;
   if (!siblings && gameObject().world()) siblings = &gameObject().world()->roots_;
   if (!siblings || siblings->empty()) return;
   siblings->erase(std::find(siblings->begin(), siblings->end(), this));

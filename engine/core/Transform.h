@@ -69,7 +69,8 @@ class Transform final : public Component {
   Transform& root();
   bool IsChildOf(const Transform& ancestor) const;
 
-  const std::vector<Transform*>& children() const { return children_; }
+  using ChildList = std::vector<Transform*, object_memory::Allocator<Transform*>>;
+  const ChildList& children() const { return children_; }
   int childCount() const { return static_cast<int>(children_.size()); }
   Transform* GetChild(int index) const;
   int GetSiblingIndex() const;
@@ -131,7 +132,7 @@ class Transform final : public Component {
   Quaternion localRotation_;
   Vector3 localScale_{1, 1, 1};
   Transform* parent_ = nullptr;
-  std::vector<Transform*> children_;
+  ChildList children_;
   std::uint32_t version_ = 0;
   std::uint16_t moveWatchers_ = 0;
   bool moveQueued_ = false;

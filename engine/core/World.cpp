@@ -29,7 +29,8 @@ World::World(AssetDatabase& assets) : assets_(assets) {
   constexpr std::size_t ROOM = 256;
   for (auto* list : {&destroyQueue_, &destroyBatch_}) list->reserve(ROOM);
   for (auto* list : {&doomed_, &subtreeRoots_, &destroyObjects_}) list->reserve(ROOM);
-  for (auto* list : {&movedTransforms_, &movedBatch_, &walk_, &roots_}) list->reserve(ROOM);
+  for (auto* list : {&movedTransforms_, &movedBatch_, &walk_}) list->reserve(ROOM);
+  roots_.reserve(ROOM);
   for (auto* list : {&pendingStart_, &startBatch_}) list->reserve(ROOM);
   destroyComponents_.reserve(ROOM);
   systemLookup_.reserve(4 * 16);
@@ -49,8 +50,8 @@ GameObject* World::CreateGameObject(std::string name, Transform* parent) {
   GameObject* object = objects_.back().get();
   RegisterComponent(object->transform());
   if (parent) {
-    object->transform_->parent_ = parent;
-    parent->children_.push_back(object->transform_);
+    object->transform().parent_ = parent;
+    parent->children_.push_back(&object->transform());
     object->RefreshActiveInHierarchy();
   } else {
     AttachRoot(object->transform());
@@ -68,13 +69,20 @@ void World::RegisterComponent(Component& component) {
 }
 
 void World::Relist(Behaviour& b) {
+  if (unlistingDoomed_ && b.gameObject().deleting_) return;  // see DestroyNow
   bool due = b.started_ && b.enableSent_ && b.enabled_ && !b.destroyPending_ &&
              b.gameObject().activeInHierarchy();
+  // Most calls change nothing (a behaviour waking before its Start, or leaving lists it was
+  // never on); the behaviour's own bits say so without searching the lists.
   auto place = [&](BehaviourList& list, std::uint8_t callback, bool wanted) {
-    if (due && wanted && (b.callbacks_ & callback)) {
+    const bool in = due && wanted && (b.callbacks_ & callback);
+    if (in == ((b.listed_ & callback) != 0)) return;
+    if (in) {
       list.Add(b);
+      b.listed_ |= callback;
     } else {
       list.Remove(b);
+      b.listed_ &= static_cast<std::uint8_t>(~callback);
     }
   };
   place(updates_, Behaviour::UPDATE, b.updating_);
@@ -166,10 +174,10 @@ GameObject* World::Instantiate(const GameObject& original) {
   Vector3 position = original.transform().position();
   Quaternion rotation = original.transform().rotation();
   GameObject* copy = InstantiateDetached(original);
-  copy->transform_->localPosition_ = position;
-  copy->transform_->localRotation_ = rotation;
-  copy->transform_->MarkWorldStale();
-  AttachRoot(*copy->transform_);
+  copy->transform().localPosition_ = position;
+  copy->transform().localRotation_ = rotation;
+  copy->transform().MarkWorldStale();
+  AttachRoot(copy->transform());
   AwakeHierarchy(*copy);
   return copy;
 }
@@ -181,10 +189,10 @@ GameObject* World::Instantiate(const GameObject& original, Transform* parent,
   Vector3 position = original.transform().position();
   Quaternion rotation = original.transform().rotation();
   GameObject* copy = InstantiateDetached(original);
-  copy->transform_->parent_ = parent;
-  parent->children_.push_back(copy->transform_);
+  copy->transform().parent_ = parent;
+  parent->children_.push_back(&copy->transform());
   copy->RefreshActiveInHierarchy();
-  if (instantiateInWorldSpace) copy->transform_->SetPositionAndRotation(position, rotation);
+  if (instantiateInWorldSpace) copy->transform().SetPositionAndRotation(position, rotation);
   AwakeHierarchy(*copy);
   return copy;
 }
@@ -194,13 +202,13 @@ GameObject* World::Instantiate(const GameObject& original, Vector3 position, Qua
   GameObject* copy = InstantiateDetached(original);
   if (parent) {
     assert(parent->gameObject().world() == this);
-    copy->transform_->parent_ = parent;
-    parent->children_.push_back(copy->transform_);
+    copy->transform().parent_ = parent;
+    parent->children_.push_back(&copy->transform());
     copy->RefreshActiveInHierarchy();
   } else {
-    AttachRoot(*copy->transform_);
+    AttachRoot(copy->transform());
   }
-  copy->transform_->SetPositionAndRotation(position, rotation);
+  copy->transform().SetPositionAndRotation(position, rotation);
   AwakeHierarchy(*copy);
   return copy;
 }
@@ -289,7 +297,7 @@ void World::DestroyNow(std::vector<GameObject*>& objects, std::vector<Component*
     subtreeRoots.push_back(object);
     std::vector<Transform*>& stack = walk_;
     stack.clear();
-    stack.push_back(object->transform_);
+    stack.push_back(&object->transform());
     while (!stack.empty()) {
       Transform* t = stack.back();
       stack.pop_back();
@@ -308,6 +316,15 @@ void World::DestroyNow(std::vector<GameObject*>& objects, std::vector<Component*
     c->SendDisable();
     c->OnDestroy();
   };
+  // A scene unload takes thousands of objects at once: taking each behaviour out of the sorted
+  // hook lists by itself shifts the lists' tails once per behaviour. Above a few dozen objects
+  // the lists are swept once instead, when nothing is running over them (DestroyImmediate
+  // from an Update keeps the one-by-one way, which keeps the running list's place).
+  constexpr std::size_t BATCH = 64;
+  const bool wasUnlisting = unlistingDoomed_;
+  const bool sweep = doomed.size() >= BATCH && !updates_.running() && !lateUpdates_.running() &&
+                     !fixedUpdates_.running();
+  if (sweep) unlistingDoomed_ = true;
   for (GameObject* object : doomed) {
     for (std::size_t i = 0; i < object->components_.size(); ++i) {
       Component* c = object->components_[i].get();
@@ -326,8 +343,20 @@ void World::DestroyNow(std::vector<GameObject*>& objects, std::vector<Component*
   auto leave = [this](Component* c) {
     if (c->isBehaviour_) Relist(static_cast<Behaviour&>(*c));
   };
-  for (GameObject* object : doomed) {
-    for (const auto& c : object->components_) leave(c.get());
+  if (sweep) {
+    auto doomedBehaviour = [](Behaviour& b) {
+      if (!b.gameObject().deleting_) return false;
+      b.listed_ = 0;
+      return true;
+    };
+    for (BehaviourList* list : {&updates_, &lateUpdates_, &fixedUpdates_}) {
+      list->RemoveWhere(doomedBehaviour);
+    }
+    unlistingDoomed_ = wasUnlisting;
+  } else {
+    for (GameObject* object : doomed) {
+      for (const auto& c : object->components_) leave(c.get());
+    }
   }
   for (Component* c : components) leave(c);
   if (!pendingStart_.empty()) std::erase_if(pendingStart_, dying);
@@ -337,7 +366,7 @@ void World::DestroyNow(std::vector<GameObject*>& objects, std::vector<Component*
   }
 
   for (GameObject* root : subtreeRoots) {
-    Transform* t = root->transform_;
+    Transform* t = &root->transform();
     if (t->parent_ && !t->parent_->gameObject().deleting_) {
       auto& siblings = t->parent_->children_;
       siblings.erase(std::find(siblings.begin(), siblings.end(), t));
@@ -443,7 +472,7 @@ void World::InstantiateScene(const SceneAsset& scene) {
   for (std::size_t i = first; i < objects_.size(); ++i) {
     for (const auto& component : objects_[i]->components_) RegisterComponent(*component);
   }
-  for (GameObject* root : created) AttachRoot(*root->transform_);
+  for (GameObject* root : created) AttachRoot(root->transform());
   renderSettings = scene.renderSettings;
   for (GameObject* root : created) {
     if (!root->deleting_) AwakeHierarchy(*root);

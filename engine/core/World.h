@@ -85,7 +85,7 @@ class World {
   template <class F>
   void ForEachInHierarchy(const F& visit, bool includeInactive = false) const;
 
-  const std::vector<Transform*>& roots() const { return roots_; }
+  const Transform::ChildList& roots() const { return roots_; }
   std::size_t objectCount() const { return objects_.size(); }
 
   // --- scenes ---
@@ -199,7 +199,7 @@ class World {
 
   AssetDatabase& assets_;
   std::vector<std::unique_ptr<GameObject>> objects_;
-  std::vector<Transform*> roots_;
+  Transform::ChildList roots_;
   BehaviourList updates_;
   BehaviourList lateUpdates_;
   BehaviourList fixedUpdates_;
@@ -219,6 +219,9 @@ class World {
   std::vector<std::unique_ptr<WorldSystem>> systems_;
   mutable std::vector<std::pair<const std::type_info*, WorldSystem*>> systemLookup_;
   std::vector<std::string> buildScenes_;
+  // While a large batch of objects is destroyed: their behaviours leave the hook lists in one
+  // pass at the end instead of one by one.
+  bool unlistingDoomed_ = false;
   int pendingScene_ = -1;
   int activeScene_ = -1;
   int sceneLoadCount_ = 0;

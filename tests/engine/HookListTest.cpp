@@ -187,6 +187,51 @@ TEST_F(HookListTest, SetUpdatingTakesOnlyUpdateOutAndBack) {
   EXPECT_THAT(journal(), ElementsAreArray({"probe:Update", "probe:LateUpdate"}));
 }
 
+// Whole levels go at once; however many objects a destruction takes, the hooks go on over the
+// survivors alone and in their order, including one that a dying behaviour switched on.
+TEST_F(HookListTest, SurvivorsKeepTheirHooksWhenManyObjectsGoAtOnce) {
+  struct WakesSurvivorOnDisable : Probe {
+    Behaviour* survivor = nullptr;
+    void OnDisable() override {
+      Probe::OnDisable();
+      if (survivor) survivor->SetEnabled(true);
+    }
+  };
+  engine::TypeRegistry::Global().Ensure<WakesSurvivorOnDisable>();
+  auto probeOn = [&](GameObject* object, const char* label) {
+    auto probe = std::make_unique<Probe>();
+    probe->label = label;
+    return static_cast<Probe*>(object->AddComponent(std::move(probe)));
+  };
+  for (std::size_t doomedCount : {std::size_t{3}, std::size_t{200}}) {
+    SCOPED_TRACE(doomedCount);
+    Probe* before = probeOn(world_->CreateGameObject("before"), "before");
+    GameObject* doomedRoot = world_->CreateGameObject("doomed");
+    auto* waker = doomedRoot->AddComponent<WakesSurvivorOnDisable>();
+    waker->label = "doomed";
+    for (std::size_t i = 1; i < doomedCount; ++i) {
+      probeOn(world_->CreateGameObject("d", &doomedRoot->transform()), "doomed");
+    }
+    Probe* after = probeOn(world_->CreateGameObject("after"), "after");
+    Probe* sleeper = probeOn(world_->CreateGameObject("sleeper"), "sleeper");
+    sleeper->SetEnabled(false);
+    waker->survivor = sleeper;
+    Step(1, 0.0f);
+    world_->Destroy(doomedRoot);
+    Step(1, 0.0f);
+    EXPECT_EQ(world_->updateListSize(), 2u) << "the sleeper is not started yet";
+    journal().clear();
+    Step(1, 0.0f);
+    EXPECT_THAT(journal(), ElementsAreArray({"sleeper:Start", "before:Update", "after:Update",
+                                             "sleeper:Update", "before:LateUpdate",
+                                             "after:LateUpdate", "sleeper:LateUpdate"}));
+    for (Probe* survivor : {before, after, sleeper}) world_->Destroy(&survivor->gameObject());
+    Step(1, 0.0f);
+    EXPECT_EQ(world_->updateListSize(), 0u);
+    EXPECT_EQ(world_->lateUpdateListSize(), 0u);
+  }
+}
+
 TEST_F(HookListTest, UnstartedBehavioursWaitForTheirStart) {
   // Made during Update: its Start, and then its hooks, come the next frame, like before.
   struct Spawner : Behaviour {

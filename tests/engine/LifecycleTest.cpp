@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "support/EngineFixture.h"
 
 using engine::GameObject;
@@ -187,8 +189,8 @@ TEST_F(LifecycleTest, RefReadsFalseOnceTargetIsDestroyed) {
   EXPECT_FALSE(Ref<Probe>().IsMissing()) << "never set is not missing";
 }
 
-// The cell a reference reads through is shared by the target and every copy of the reference;
-// it must outlive whichever of them goes last, in any order.
+// Copies of a reference, moved, reset or reassigned in any order, each keep reading the target
+// they were given until it goes.
 TEST_F(LifecycleTest, RefCopiesShareOneCellWhateverOrderTheyGoIn) {
   GameObject* first = world_->CreateGameObject("first");
   GameObject* second = world_->CreateGameObject("second");
@@ -212,6 +214,24 @@ TEST_F(LifecycleTest, RefCopiesShareOneCellWhateverOrderTheyGoIn) {
   copy.Reset();
   EXPECT_TRUE(lateCopy.IsMissing()) << "the cell lives on with its last reference";
   EXPECT_FALSE(copy.IsMissing());
+}
+
+// A dead target's cell is handed to objects made later; a reference to the dead one must not
+// wake up pointing at a newcomer.
+TEST_F(LifecycleTest, RefToADeadTargetStaysMissingWhenItsCellIsUsedAgain) {
+  GameObject* dead = world_->CreateGameObject("dead");
+  Ref<GameObject> toDead = dead;
+  Ref<engine::Transform> toDeadTransform = &dead->transform();
+  world_->Destroy(dead);
+  Step();
+  std::vector<Ref<GameObject>> toNewcomers;
+  for (int i = 0; i < 3000; ++i) toNewcomers.emplace_back(world_->CreateGameObject("newcomer"));
+  EXPECT_TRUE(toDead.IsMissing());
+  EXPECT_TRUE(toDeadTransform.IsMissing());
+  EXPECT_EQ(toDead.get(), nullptr);
+  for (const auto& ref : toNewcomers) ASSERT_EQ(ref->name(), "newcomer");
+  Ref<GameObject> again = toDead;
+  EXPECT_TRUE(again.IsMissing());
 }
 
 TEST_F(LifecycleTest, DestroyingAParentTakesItsChildrenAndOnlyThem) {

@@ -255,8 +255,22 @@ void World::Destroy(Object* object) {
 }
 
 void World::DestroyImmediate(Object* object) {
+  // Only this object goes now: what Destroy queued earlier in the frame keeps its place at the
+  // end of the frame. Asked for from an OnDestroy while objects are being taken down, it waits
+  // in the queue like a Destroy: for the flush under way, or for the end of the frame.
   Destroy(object);
-  FlushDestroyQueue();
+  if (!object || destroying_) return;
+  auto queued = std::find(destroyQueue_.begin(), destroyQueue_.end(), object);
+  if (queued == destroyQueue_.end()) return;  // refused, with its message
+  destroyQueue_.erase(queued);
+  std::vector<GameObject*> objects;
+  std::vector<Component*> components;
+  if (auto* gameObject = dynamic_cast<GameObject*>(object)) {
+    objects.push_back(gameObject);
+  } else {
+    components.push_back(static_cast<Component*>(object));
+  }
+  DestroyNow(objects, components);
 }
 
 void World::DontDestroyOnLoad(GameObject& object) {
@@ -288,6 +302,9 @@ void World::FlushDestroyQueue() {
 void World::DestroyNow(std::vector<GameObject*>& objects, std::vector<Component*>& components) {
   // Whole subtrees go, each object once. The scratch lists are members: destruction happens
   // during play (effects, flying notes), and a frame allocates nothing.
+  // The scratch lists are not for two at once.
+  assert(!destroying_);
+  destroying_ = true;
   std::vector<GameObject*>& doomed = doomed_;
   std::vector<GameObject*>& subtreeRoots = subtreeRoots_;
   doomed.clear();
@@ -377,6 +394,7 @@ void World::DestroyNow(std::vector<GameObject*>& objects, std::vector<Component*
   if (!doomed.empty()) std::erase_if(objects_, [](const auto& object) { return object->deleting_; });
   doomed.clear();
   subtreeRoots.clear();
+  destroying_ = false;
 }
 
 // --- finding ---

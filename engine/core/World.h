@@ -222,6 +222,8 @@ class World {
   // While a large batch of objects is destroyed: their behaviours leave the hook lists in one
   // pass at the end instead of one by one.
   bool unlistingDoomed_ = false;
+  // While DestroyNow takes objects down (their OnDestroy may ask for more).
+  bool destroying_ = false;
   int pendingScene_ = -1;
   int activeScene_ = -1;
   int sceneLoadCount_ = 0;

@@ -251,6 +251,39 @@ TEST_F(LifecycleTest, DestroyingAParentTakesItsChildrenAndOnlyThem) {
   EXPECT_EQ(world_->objectCount(), 1u);
 }
 
+// Takes another object along, at once, when it goes.
+class TakesAnotherAlong : public Probe {
+ public:
+  void OnDestroy() override {
+    Probe::OnDestroy();
+    world().DestroyImmediate(other.get());
+  }
+};
+
+TEST_F(LifecycleTest, DestroyImmediateTakesOnlyItsOwnObjectAtOnce) {
+  GameObject* queued = world_->CreateGameObject("queued");
+  GameObject* now = world_->CreateGameObject("now");
+  GameObject* along = world_->CreateGameObject("along");
+  AddProbe(queued, "queued");
+  auto taker = std::make_unique<TakesAnotherAlong>();
+  taker->label = "now";
+  taker->other = along;
+  now->AddComponent(std::move(taker));
+  AddProbe(along, "along");
+  journal().clear();
+
+  world_->Destroy(queued);
+  world_->DestroyImmediate(now);
+  EXPECT_THAT(journal(), ElementsAre("now:OnDisable", "now:OnDestroy"))
+      << "what Destroy queued waits for the end of the frame";
+  EXPECT_EQ(world_->objectCount(), 2u);
+
+  Step(1, 0.0f);
+  EXPECT_THAT(journal(), testing::Contains("queued:OnDestroy"));
+  EXPECT_THAT(journal(), testing::Contains("along:OnDestroy")) << "asked for from an OnDestroy, it waited in the queue";
+  EXPECT_EQ(world_->objectCount(), 0u);
+}
+
 TEST_F(LifecycleTest, DestroyingOneComponentKeepsTheObject) {
   GameObject* object = world_->CreateGameObject("o");
   Probe* probe = object->AddComponent<Probe>();

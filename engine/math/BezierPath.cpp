@@ -146,7 +146,7 @@ std::optional<Vector3> SidewaysNormal(Vector3 tangent) {
 }  // namespace
 
 BezierPath BezierPath::FromAnchors(std::span<const Vector3> anchors, bool closed,
-                                   float autoControlSpacing) {
+                                   float autoControlSpacing, float vertexSpacing) {
   BezierPath path;
   path.isClosed = closed && anchors.size() >= 2;
   const size_t n = anchors.size();
@@ -155,7 +155,7 @@ BezierPath BezierPath::FromAnchors(std::span<const Vector3> anchors, bool closed
   }
   if (n == 1) {
     path.points.push_back(anchors[0]);
-    path.Rebuild();
+    path.Rebuild(vertexSpacing);
     return path;
   }
 
@@ -199,7 +199,7 @@ BezierPath BezierPath::FromAnchors(std::span<const Vector3> anchors, bool closed
       path.points.push_back(before[(i + 1) % n]);
     }
   }
-  path.Rebuild();
+  path.Rebuild(vertexSpacing);
   return path;
 }
 

@@ -97,8 +97,8 @@ double ArcLength(const Hodograph& c, double t0, double t1) {
 
 // Splits until every piece is nearly straight and short, recording where each piece ends.
 // `whole` is the full segment, so lengths are always measured on the original parameter.
-void Subdivide(const Hodograph& whole, const Cubic& piece, int segment, double t0, double t1, int depth,
-               const SubdivisionLimits& limits, std::vector<Knot>& out) {
+void Subdivide(const Hodograph& whole, const Cubic& piece, int segment, double t0, double t1,
+               int depth, const SubdivisionLimits& limits, std::vector<Knot>& out) {
   const double chord = glm::length(piece.p3 - piece.p0);
   const double polygon = piece.PolygonLength();
   const bool done =

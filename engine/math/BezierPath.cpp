@@ -30,10 +30,6 @@ struct Cubic {
     const double u = 1.0 - t;
     return u * u * u * p0 + 3.0 * u * u * t * p1 + 3.0 * u * t * t * p2 + t * t * t * p3;
   }
-  Vec Derivative(double t) const {
-    const double u = 1.0 - t;
-    return 3.0 * u * u * (p1 - p0) + 6.0 * u * t * (p2 - p1) + 3.0 * t * t * (p3 - p2);
-  }
   double PolygonLength() const {
     return glm::length(p1 - p0) + glm::length(p2 - p1) + glm::length(p3 - p2);
   }
@@ -43,6 +39,19 @@ struct Cubic {
     const Vec ab = (a + b) * 0.5, bc = (b + c) * 0.5;
     const Vec mid = (ab + bc) * 0.5;
     return {Cubic{p0, a, ab, mid}, Cubic{mid, bc, c, p3}};
+  }
+};
+
+// The derivative of a cubic, with the control differences taken once: the arc-length table and
+// the resampling evaluate it tens of times per vertex.
+struct Hodograph {
+  Vec d0, d1, d2;
+
+  explicit Hodograph(const Cubic& c) : d0(c.p1 - c.p0), d1(c.p2 - c.p1), d2(c.p3 - c.p2) {}
+
+  Vec Derivative(double t) const {
+    const double u = 1.0 - t;
+    return 3.0 * u * u * d0 + 6.0 * u * t * d1 + 3.0 * t * t * d2;
   }
 };
 
@@ -72,7 +81,7 @@ constexpr float MIN_NORMAL_LENGTH = 1e-4f;
 
 // Arc length of c between t0 and t1 by 5-point Gauss-Legendre quadrature of the speed. On the
 // nearly flat pieces the subdivision produces this is exact to well below float precision.
-double ArcLength(const Cubic& c, double t0, double t1) {
+double ArcLength(const Hodograph& c, double t0, double t1) {
   static constexpr double NODES[5] = {0.0, -0.5384693101056831, 0.5384693101056831,
                                       -0.9061798459386640, 0.9061798459386640};
   static constexpr double WEIGHTS[5] = {0.5688888888888889, 0.4786286704993665, 0.4786286704993665,
@@ -88,8 +97,8 @@ double ArcLength(const Cubic& c, double t0, double t1) {
 
 // Splits until every piece is nearly straight and short, recording where each piece ends.
 // `whole` is the full segment, so lengths are always measured on the original parameter.
-void Subdivide(const Cubic& whole, const Cubic& piece, int segment, double t0, double t1, int depth,
-               const SubdivisionLimits& limits, std::vector<Knot>& out) {
+void Subdivide(const Hodograph& whole, const Cubic& piece, int segment, double t0, double t1,
+               int depth, const SubdivisionLimits& limits, std::vector<Knot>& out) {
   const double chord = glm::length(piece.p3 - piece.p0);
   const double polygon = piece.PolygonLength();
   const bool done =
@@ -107,7 +116,7 @@ void Subdivide(const Cubic& whole, const Cubic& piece, int segment, double t0, d
 
 // The parameter in [ta, tb] at which the arc from ta reaches `arc`: Newton's method from the
 // linear guess, which is already close because the piece is short and nearly straight.
-double ParameterAtArc(const Cubic& c, double ta, double tb, double pieceArc, double arc) {
+double ParameterAtArc(const Hodograph& c, double ta, double tb, double pieceArc, double arc) {
   double t = pieceArc > 0.0 ? ta + (tb - ta) * std::clamp(arc / pieceArc, 0.0, 1.0) : ta;
   for (int iteration = 0; iteration < 4; ++iteration) {
     const double speed = glm::length(c.Derivative(t));
@@ -146,7 +155,7 @@ std::optional<Vector3> SidewaysNormal(Vector3 tangent) {
 }  // namespace
 
 BezierPath BezierPath::FromAnchors(std::span<const Vector3> anchors, bool closed,
-                                   float autoControlSpacing) {
+                                   float autoControlSpacing, float vertexSpacing) {
   BezierPath path;
   path.isClosed = closed && anchors.size() >= 2;
   const size_t n = anchors.size();
@@ -155,7 +164,7 @@ BezierPath BezierPath::FromAnchors(std::span<const Vector3> anchors, bool closed
   }
   if (n == 1) {
     path.points.push_back(anchors[0]);
-    path.Rebuild();
+    path.Rebuild(vertexSpacing);
     return path;
   }
 
@@ -199,7 +208,7 @@ BezierPath BezierPath::FromAnchors(std::span<const Vector3> anchors, bool closed
       path.points.push_back(before[(i + 1) % n]);
     }
   }
-  path.Rebuild();
+  path.Rebuild(vertexSpacing);
   return path;
 }
 
@@ -253,9 +262,13 @@ void BezierPath::Rebuild(float spacing) {
     return;
   }
   std::vector<Cubic> cubics;
+  std::vector<Hodograph> derivatives;
+  cubics.reserve(static_cast<size_t>(segmentCount));
+  derivatives.reserve(static_cast<size_t>(segmentCount));
   double polygonLength = 0.0;
   for (int s = 0; s < segmentCount; ++s) {
     cubics.push_back(ToCubic(GetSegmentPoints(s)));
+    derivatives.emplace_back(cubics.back());
     polygonLength += cubics.back().PolygonLength();
   }
   if (!(polygonLength > 1e-9) || !std::isfinite(polygonLength)) {
@@ -269,7 +282,7 @@ void BezierPath::Rebuild(float spacing) {
   std::vector<Knot> knots{{0, 0.0, 0.0}};
   const SubdivisionLimits limits{1e-4, step * 8.0};
   for (int s = 0; s < segmentCount; ++s) {
-    Subdivide(cubics[s], cubics[s], s, 0.0, 1.0, 0, limits, knots);
+    Subdivide(derivatives[s], cubics[s], s, 0.0, 1.0, 0, limits, knots);
   }
   const double total = knots.back().distance;
   if (!(total > 1e-9)) {
@@ -293,12 +306,12 @@ void BezierPath::Rebuild(float spacing) {
     const Knot& b = knots[k];
     // The knot before the first piece of a segment is the previous segment's end.
     const double ta = a.segment == b.segment ? a.t : 0.0;
-    const Cubic& c = cubics[b.segment];
-    const double t = ParameterAtArc(c, ta, b.t, b.distance - a.distance, target - a.distance);
+    const Hodograph& h = derivatives[b.segment];
+    const double t = ParameterAtArc(h, ta, b.t, b.distance - a.distance, target - a.distance);
 
-    vertices_.push_back(ToVector3(c.Evaluate(t)));
+    vertices_.push_back(ToVector3(cubics[b.segment].Evaluate(t)));
     distances_.push_back(static_cast<float>(target));
-    const Vec d = c.Derivative(t);
+    const Vec d = h.Derivative(t);
     const double dLen = glm::length(d);
     // A control sitting on its anchor makes the derivative vanish there; use the polyline.
     needsTangent[i] = !(dLen > 1e-9 * polygonLength);

@@ -45,9 +45,9 @@ class BezierPath {
   // more widely, 0 gives straight lines. Tangents follow the bisector of the directions to the two
   // neighbours and each control is scaled by the distance to the neighbour on its own side, so
   // unevenly spaced anchors do not overshoot. An open path's end controls aim at the neighbouring
-  // anchor's near control. The result is already Rebuild()-ed.
+  // anchor's near control. The result is already Rebuild()-ed at vertexSpacing.
   static BezierPath FromAnchors(std::span<const Vector3> anchors, bool closed = false,
-                                float autoControlSpacing = 0.5f);
+                                float autoControlSpacing = 0.5f, float vertexSpacing = 0.1f);
 
   int NumAnchors() const;
   int NumSegments() const;

@@ -39,9 +39,9 @@ void PathComponent::Rebuild() {
       }
     }
   }
-  auto curve = std::make_shared<BezierPath>(BezierPath::FromAnchors(anchors, closed, controlSpacing));
-  curve->Rebuild(std::max(vertexSpacing, 0.01f));
-  path_ = curve;
+  // Sampled once, at this path's own spacing.
+  path_ = std::make_shared<const BezierPath>(
+      BezierPath::FromAnchors(anchors, closed, controlSpacing, std::max(vertexSpacing, 0.01f)));
   if (built.size() >= KEPT_CURVES) built.erase(built.begin());
   built.push_back({anchors, closed, controlSpacing, vertexSpacing, path_});
 }

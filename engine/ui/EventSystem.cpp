@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <typeinfo>
 
 #include "engine/core/FieldVisitor.h"
 #include "engine/core/GameObject.h"
@@ -128,8 +129,10 @@ void EventSystem::TakeUpEnabledTargets() {
       [&](GameObject& object) {
         for (const auto& c : object.components()) {
           if (c->destroyPending() || !c->awoken()) continue;
-          auto* image = dynamic_cast<Image*>(c.get());
-          if (!image) continue;
+          // Image is final, so its exact type tells it; a failed dynamic_cast would walk the
+          // bases of every other component in the scene.
+          if (typeid(*c) != typeid(Image)) continue;
+          auto* image = static_cast<Image*>(c.get());
           Count(image->counted_);
           if (image->isActiveAndEnabled()) AddTarget(*image, image->targetIndex_, true);
         }

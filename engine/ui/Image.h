@@ -22,7 +22,7 @@ constexpr auto EnumNames(ImageFillMethod) {
 }
 
 // A sprite drawn in its object's RectTransform, tinted by `color`.
-class Image : public Behaviour {
+class Image final : public Behaviour {
  public:
   Ref<Texture> sprite;
   Color color = Color::white();

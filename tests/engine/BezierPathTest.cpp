@@ -405,6 +405,41 @@ TEST(BezierPathInputs, FromAnchorsHandlesFewAndRepeatedAnchors) {
   EXPECT_TRUE(IsFinite(shuttle.GetRotationAtDistance(4)));
 }
 
+// Sampling straight from FromAnchors gives exactly what sampling again at that spacing gives: the
+// path components read the first and never pay for a second pass.
+TEST(BezierPathInputs, FromAnchorsSamplesAtTheGivenSpacingAsRebuildWould) {
+  struct Case {
+    std::vector<Vector3> anchors;
+    bool closed;
+    float spacing;
+  };
+  const std::vector<Case> cases{
+      {{{0, 0, 0}, {2, 0, 3}, {0, 0, 6}, {-2, 0, 9}, {0, 0, 12}}, false, 0.1f},
+      {{{0, 0, 0}, {2, 0, 3}, {0, 0, 6}, {-2, 0, 9}, {0, 0, 12}}, false, 0.37f},
+      {CircleAnchors(5.0f, 7), true, 0.05f},
+      {{{0, 0, 0}, {0, 4, 0}, {3, 4, 1}}, false, 0.25f},  // starts straight up
+      {{{1, 1, 1}}, false, 0.5f},
+  };
+  for (const Case& c : cases) {
+    const BezierPath direct = BezierPath::FromAnchors(c.anchors, c.closed, 0.5f, c.spacing);
+    BezierPath again = BezierPath::FromAnchors(c.anchors, c.closed, 0.5f);
+    again.Rebuild(c.spacing);
+    SCOPED_TRACE(testing::Message() << c.anchors.size() << " anchors, spacing " << c.spacing);
+    ASSERT_EQ(direct.Vertices().size(), again.Vertices().size());
+    EXPECT_EQ(direct.Length(), again.Length());
+    for (size_t i = 0; i < direct.Vertices().size(); ++i) {
+      EXPECT_EQ(direct.Vertices()[i], again.Vertices()[i]) << "vertex " << i;
+      EXPECT_EQ(direct.Tangents()[i], again.Tangents()[i]) << "vertex " << i;
+      EXPECT_EQ(direct.Normals()[i], again.Normals()[i]) << "vertex " << i;
+      EXPECT_EQ(direct.CumulativeDistances()[i], again.CumulativeDistances()[i]) << "vertex " << i;
+    }
+    // Quaternion's == allows for rounding; the rotations must match exactly.
+    const Quaternion a = direct.GetRotationAtDistance(direct.Length() * 0.3f);
+    const Quaternion b = again.GetRotationAtDistance(again.Length() * 0.3f);
+    EXPECT_TRUE(a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w) << a << " vs " << b;
+  }
+}
+
 TEST(BezierPathInputs, BadSpacingFallsBackToSomethingSane) {
   BezierPath path = BezierPath::FromAnchors(std::vector<Vector3>{{0, 0, 0}, {0, 0, 10}});
   const float nan = std::numeric_limits<float>::quiet_NaN();

@@ -148,8 +148,10 @@ GameObject* SceneCloner::CloneObject(const GameObject& source, const CompactInst
     // template's own still find this copy.
     const Component* fieldsFrom = component.get();
     if (instance) {
+      // The type is checked too: a component taken off the template since would shift them.
       for (const auto& [changedIndex, changed] : instance->changed) {
-        if (changedIndex == index) fieldsFrom = changed.get();
+        if (changedIndex == index && typeid(*changed) == typeid(*component))
+          fieldsFrom = changed.get();
       }
     }
     remap_.push_back({component.get(), scope, freshComponent});

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "HeapCounter.h"
+#include "engine/assets/AssetDatabase.h"
+#include "engine/assets/Prefab.h"
 #include "engine/platform/Log.h"
 #include "game/autoplay/AutoplayBot.h"
 #include "game/level/Key.h"
@@ -19,10 +21,26 @@ namespace bench {
 
 namespace {
 
-std::size_t KeysOf(const game::LevelLogic& level) {
-  std::vector<game::Key*> found;
-  level.GetComponentsInChildren<game::Key>(found, true);
-  return found.size();
+// The keys of a template's objects, its compact instances counted as the objects they stand
+// for (the game keeps a level's keys compact).
+std::size_t KeysUnder(const engine::GameObject& object, const engine::AssetDatabase& assets) {
+  std::vector<game::Key*> own;
+  object.GetComponents(own);
+  std::size_t keys = own.size();
+  for (const engine::Transform* child : object.transform().children()) {
+    keys += KeysUnder(child->gameObject(), assets);
+  }
+  if (auto* prefab = dynamic_cast<const engine::Prefab*>(assets.AssetOf(&object))) {
+    for (const engine::CompactInstance& instance : prefab->InstancesUnder(object)) {
+      if (const engine::GameObject* source = instance.source.get())
+        keys += KeysUnder(*source, assets);
+    }
+  }
+  return keys;
+}
+
+std::size_t KeysOf(const game::LevelLogic& level, const engine::AssetDatabase& assets) {
+  return KeysUnder(level.gameObject(), assets);
 }
 
 }  // namespace
@@ -88,7 +106,10 @@ BenchGame::BenchGame(LevelChoice level, int warmUpFrames) : warmUpFrames_(warmUp
     std::vector<engine::Ref<game::LevelLogic>> all = settings->GetMainLevelsList();
     for (const auto& shipped : settings->GetRandomLevelsList()) all.push_back(shipped);
     for (const auto& shipped : all) {
-      if (shipped && (!chosen || KeysOf(*shipped) > KeysOf(*chosen))) chosen = shipped;
+      if (shipped &&
+          (!chosen || KeysOf(*shipped, app_->assets()) > KeysOf(*chosen, app_->assets()))) {
+        chosen = shipped;
+      }
     }
   }
   if (!chosen) {
@@ -96,7 +117,7 @@ BenchGame::BenchGame(LevelChoice level, int warmUpFrames) : warmUpFrames_(warmUp
     std::abort();
   }
   name_ = chosen->gameObject().name();
-  keys_ = KeysOf(*chosen);
+  keys_ = KeysOf(*chosen, app_->assets());
   settings->MainLevelsList = {chosen};
   settings->RandomLevelsList = {chosen};
   settings->bonusLevelEvery = 0;

@@ -18,6 +18,8 @@ GameApp::GameApp(GameAppOptions options) : options_(std::move(options)) {
   assets_ = std::make_unique<engine::AssetDatabase>(options_.assetsFolder);
   // The settings name every level; a run loads the ones it plays, when it plays them.
   assets_->SetDeferTemplates(true);
+  // A level's keys are kept as what each changes of its key template, not as copied objects.
+  assets_->SetCompactInstances(true);
   world_ = std::make_unique<engine::World>(*assets_);
   engine::World* world = world_.get();
   engine::AnalyticsClient::Shared().SetClock([world] { return static_cast<double>(world->time.time); });

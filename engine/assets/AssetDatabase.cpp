@@ -243,6 +243,10 @@ Object* AssetDatabase::ReadAsset(const std::string& assetPath, std::string_view 
   if (type == "Prefab") {
     auto prefab = std::make_unique<Prefab>();
     const Json* root = json.contains("root") ? &json["root"] : nullptr;
+    if (compactInstances_) {
+      context.compactInto = prefab.get();
+      CollectReferencedPaths(json, context.referencedPaths);
+    }
     GameObject* rootObject =
         root ? ReadObjectTree(context, *root, nullptr, prefab->objects(), "/root") : nullptr;
     if (!rootObject) {
@@ -256,6 +260,7 @@ Object* AssetDatabase::ReadAsset(const std::string& assetPath, std::string_view 
       return found ? &found->gameObject() : nullptr;
     });
     FinishComponents(prefab->objects());
+    prefab->ForEachChangedComponent([](Component& changed) { changed.OnAfterDeserialize(); });
     for (auto it = json.begin(); it != json.end(); ++it) {
       if (it.key() != "type" && it.key() != "root") {
         context.Error("/" + it.key(), "unknown key \"" + it.key() + "\" in a template file");

@@ -64,6 +64,12 @@ class AssetDatabase {
   // Off by default, so that tools and tests see every problem of a file when they load it.
   void SetDeferTemplates(bool defer) { deferTemplates_ = defer; }
   bool defersTemplates() const { return deferTemplates_; }
+  // When on, a template instance inside a template file (a level's keys) is kept as a compact
+  // instance wherever it can be (see Prefab): copying the template then gives the same objects,
+  // but the template holds only what each instance changes. Off by default, so that tools and
+  // tests that walk a template's objects see every one of them.
+  void SetCompactInstances(bool compact) { compactInstances_ = compact; }
+  bool compactsInstances() const { return compactInstances_; }
   // A reference to the asset at `assetPath` that loads it on first read; `target` converts
   // the asset to what the reference holds.
   void SetDeferredReference(RefBase& ref, std::string assetPath, const RefTarget& target);
@@ -82,6 +88,7 @@ class AssetDatabase {
   std::unordered_map<const GameObject*, Object*> templateOfRoot_;
   std::vector<AssetError> errors_;
   bool deferTemplates_ = false;
+  bool compactInstances_ = false;
   // Deferred references outlive the database in static Refs; they load nothing once it is gone.
   std::shared_ptr<AssetDatabase*> self_ = std::make_shared<AssetDatabase*>(this);
 };

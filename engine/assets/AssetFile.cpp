@@ -225,6 +225,8 @@ std::unique_ptr<AssetFile> AssetFile::Open(AssetDatabase& db, const fs::path& fi
     error = file.string() + ": the template has no root object";
     return nullptr;
   }
+  // An edit sees and saves every object, whatever way the database reads instances.
+  if (Prefab* asTemplate = opened->prefab()) asTemplate->ExpandInstances(db);
   opened->Snapshot();
   return opened;
 }

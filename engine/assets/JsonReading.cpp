@@ -358,20 +358,43 @@ const Json* Member(const Json& object, const char* key) {
   return found == object.end() ? nullptr : &*found;
 }
 
-void ReadPlacement(LoadContext& context, GameObject& object, const Json& entry,
+// Where an entry's header keys go: a game object being read, or a compact instance.
+struct ObjectHeaderTarget {
+  GameObject& object;
+  void Name(std::string name) { object.SetName(std::move(name)); }
+  void SetTag(std::string tag) { object.tag = tag; }
+  void Layer(int layer) { object.layer = layer; }
+  void Active(bool active) { object.SetActive(active); }
+  void Position(Vector3 v) { object.transform().SetLocalPosition(v); }
+  void Rotation(Quaternion q) { object.transform().SetLocalRotation(q); }
+  void Scale(Vector3 v) { object.transform().SetLocalScale(v); }
+};
+
+struct InstanceHeaderTarget {
+  CompactInstance& instance;
+  void Name(std::string name) { instance.name = std::move(name); }
+  void SetTag(std::string tag) { instance.tag = tag; }
+  void Layer(int layer) { instance.layer = layer; }
+  void Active(bool active) { instance.active = active; }
+  void Position(Vector3 v) { instance.localPosition = v; }
+  void Rotation(Quaternion q) { instance.localRotation = q; }
+  void Scale(Vector3 v) { instance.localScale = v; }
+};
+
+template <class Target>
+void ReadPlacement(LoadContext& context, Target target, const Json& entry,
                    const std::string& path) {
-  Transform& t = object.transform();
   float f[3];
   if (const Json* v = Member(entry, "position")) {
     if (ReadFloats(*v, f)) {
-      t.SetLocalPosition({f[0], f[1], f[2]});
+      target.Position({f[0], f[1], f[2]});
     } else {
       context.Error(Child(path, "position"), "expected an array of 3 numbers, got " + DescribeJson(*v));
     }
   }
   if (const Json* v = Member(entry, "rotation")) {
     if (ReadFloats(*v, f)) {
-      t.SetLocalRotation(Quaternion::Euler(f[0], f[1], f[2]));
+      target.Rotation(Quaternion::Euler(f[0], f[1], f[2]));
     } else {
       context.Error(Child(path, "rotation"),
                     "expected Euler angles in degrees, an array of 3 numbers, got " + DescribeJson(*v));
@@ -379,7 +402,7 @@ void ReadPlacement(LoadContext& context, GameObject& object, const Json& entry,
   }
   if (const Json* v = Member(entry, "scale")) {
     if (ReadFloats(*v, f)) {
-      t.SetLocalScale({f[0], f[1], f[2]});
+      target.Scale({f[0], f[1], f[2]});
     } else {
       context.Error(Child(path, "scale"), "expected an array of 3 numbers, got " + DescribeJson(*v));
     }
@@ -387,18 +410,18 @@ void ReadPlacement(LoadContext& context, GameObject& object, const Json& entry,
 }
 
 // name, tag, layer, active and the placement: the keys a plain object and an instance share.
-void ReadObjectHeader(LoadContext& context, GameObject& object, const Json& entry,
-                      const std::string& path) {
+template <class Target>
+void ReadHeader(LoadContext& context, Target target, const Json& entry, const std::string& path) {
   if (const Json* v = Member(entry, "name")) {
     if (v->is_string()) {
-      object.SetName(v->get<std::string>());
+      target.Name(v->get<std::string>());
     } else {
       context.Error(Child(path, "name"), "expected a string, got " + DescribeJson(*v));
     }
   }
   if (const Json* v = Member(entry, "tag")) {
     if (v->is_string()) {
-      object.tag = v->get<std::string>();
+      target.SetTag(v->get<std::string>());
     } else {
       context.Error(Child(path, "tag"), "expected a string, got " + DescribeJson(*v));
     }
@@ -412,7 +435,7 @@ void ReadObjectHeader(LoadContext& context, GameObject& object, const Json& entr
       layer = Layers::NameToLayer(v->get<std::string>());
     }
     if (layer >= 0) {
-      object.layer = layer;
+      target.Layer(layer);
     } else {
       context.Error(Child(path, "layer"),
                     "expected a layer name or a number from 0 to 31, got " + DescribeJson(*v));
@@ -420,12 +443,17 @@ void ReadObjectHeader(LoadContext& context, GameObject& object, const Json& entr
   }
   if (const Json* v = Member(entry, "active")) {
     if (v->is_boolean()) {
-      object.SetActive(v->get<bool>());
+      target.Active(v->get<bool>());
     } else {
       context.Error(Child(path, "active"), "expected true or false, got " + DescribeJson(*v));
     }
   }
-  ReadPlacement(context, object, entry, path);
+  ReadPlacement(context, target, entry, path);
+}
+
+void ReadObjectHeader(LoadContext& context, GameObject& object, const Json& entry,
+                      const std::string& path) {
+  ReadHeader(context, ObjectHeaderTarget{object}, entry, path);
 }
 
 void ReadComponentFields(LoadContext& context, Component& component, const Json& fields,
@@ -544,7 +572,7 @@ GameObject* ReadInstance(LoadContext& context, const Json& entry, Transform* par
     context.Error(Child(path, "prefab"), "\"" + sourcePath + "\" is not a usable template");
     return nullptr;
   }
-  SceneCloner cloner(nullptr);
+  SceneCloner cloner(context.db);
   GameObject* copy = cloner.CloneHierarchy(*prefab->root(), parent, owner);
   cloner.CopyFields();
   ApplyOverrides(context, *copy, entry, path, true);
@@ -570,7 +598,125 @@ GameObject* ReadInstance(LoadContext& context, const Json& entry, Transform* par
   return copy;
 }
 
+// The object path of a template's object, from below the root: what an in-file reference names.
+std::string ObjectPathOf(const GameObject& object) {
+  std::vector<const std::string*> names;
+  for (const Transform* t = &object.transform(); t->parent(); t = t->parent()) {
+    names.push_back(&t->gameObject().name());
+  }
+  std::string path;
+  for (auto it = names.rbegin(); it != names.rend(); ++it) {
+    if (!path.empty()) path += '/';
+    path += **it;
+  }
+  return path;
+}
+
+// Reads a template instance under `parent` as a compact instance, when it can be one: no
+// "objects" overrides, component overrides that each name one component of the template's
+// root (not its Transform), and no reference in the file reaching it. False, with nothing
+// read or reported, otherwise: the entry is then read in full, which reports what is wrong.
+bool ReadCompactInstance(LoadContext& context, const Json& entry, GameObject& parent,
+                         const std::string& parentPath, std::vector<CompactInstance>& out,
+                         const std::string& path) {
+  if (!entry.is_object() || entry.contains("objects")) return false;
+  const Json* source = Member(entry, "prefab");
+  if (!source || !source->is_string()) return false;
+  const Json* name = Member(entry, "name");
+  if (name && !name->is_string()) return false;
+  const Json* components = Member(entry, "components");
+  if (components && !components->is_object()) return false;
+  int depth = 1;
+  for (Transform* t = parent.transform().parent(); t; t = t->parent()) ++depth;
+  if (depth >= 64) return false;  // ReadObjectTree refuses it
+
+  auto* prefab = dynamic_cast<Prefab*>(context.db.Load(source->get<std::string>()));
+  if (!prefab || !prefab->root()) return false;
+  const GameObject& root = *prefab->root();
+  const std::string& shownName = name ? name->get_ref<const std::string&>() : root.name();
+  if (context.referencedPaths.count(parentPath.empty() ? shownName
+                                                       : parentPath + "/" + shownName)) {
+    return false;
+  }
+  std::vector<std::uint32_t> indices;
+  if (components) {
+    for (auto it = components->begin(); it != components->end(); ++it) {
+      if (!it.value().is_object()) return false;
+      const auto& list = root.components();
+      std::uint32_t found = 0;
+      for (std::uint32_t i = 1; i < list.size(); ++i) {
+        if (TypeRegistry::Global().NameOf(*list[i]) == it.key()) {
+          found = i;
+          break;
+        }
+      }
+      if (found == 0 || !TypeRegistry::Global().FindByType(typeid(*list[found])) ||
+          std::find(indices.begin(), indices.end(), found) != indices.end()) {
+        return false;
+      }
+      indices.push_back(found);
+    }
+  }
+
+  CompactInstance& instance = out.emplace_back();
+  instance.source = const_cast<GameObject*>(&root);
+  instance.name = root.name();
+  instance.tag = root.tag;
+  instance.layer = root.layer;
+  instance.active = root.activeSelf();
+  instance.place = static_cast<std::uint32_t>(parent.transform().childCount());
+  instance.localPosition = root.transform().localPosition();
+  instance.localRotation = root.transform().localRotation();
+  instance.localScale = root.transform().localScale();
+  ReadHeader(context, InstanceHeaderTarget{instance}, entry, path);
+  if (components) {
+    instance.changed.reserve(indices.size());
+    std::size_t i = 0;
+    for (auto it = components->begin(); it != components->end(); ++it, ++i) {
+      // As a copy made in full would be: its fields copied, then the overrides read over them.
+      std::unique_ptr<Component> patched =
+          SceneCloner::CopyComponent(*root.components()[indices[i]]);
+      patched->OnAfterDeserialize();
+      ReadComponentFields(context, *patched, it.value(),
+                          Child(Child(path, "components"), it.key()));
+      instance.changed.emplace_back(indices[i], std::move(patched));
+    }
+  }
+  ReportUnknownEntryKeys(context, entry, path,
+                         {"prefab", "name", "tag", "layer", "active", "position", "rotation",
+                          "scale", "components", "objects"},
+                         "a template instance");
+  return true;
+}
+
+void CollectPaths(const Json& json, std::unordered_set<std::string>& paths) {
+  if (json.is_array()) {
+    for (const Json& element : json) CollectPaths(element, paths);
+    return;
+  }
+  if (!json.is_object()) return;
+  if (json.size() == 1 && json.contains("ref") && json["ref"].is_string()) {
+    std::string_view rest = json["ref"].get_ref<const std::string&>();
+    std::string prefix;
+    while (!rest.empty()) {
+      std::size_t slash = rest.find('/');
+      std::string_view part = rest.substr(0, slash);
+      rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
+      if (part.empty()) continue;
+      if (!prefix.empty()) prefix += '/';
+      prefix += part;
+      paths.insert(prefix);
+    }
+    return;
+  }
+  for (const auto& member : json) CollectPaths(member, paths);
+}
+
 }  // namespace
+
+void CollectReferencedPaths(const Json& json, std::unordered_set<std::string>& paths) {
+  CollectPaths(json, paths);
+}
 
 void ReadFields(LoadContext& context, Object& object, const Json& fields,
                 const std::string& jsonPath, std::initializer_list<std::string_view> ignoredKeys) {
@@ -608,10 +754,22 @@ GameObject* ReadObjectTree(LoadContext& context, const Json& entry, Transform* p
     if (!children->is_array()) {
       context.Error(childrenPath, "expected an array of objects");
     } else {
-      for (std::size_t i = 0; i < children->size(); ++i) {
-        ReadObjectTree(context, (*children)[i], &object->transform(), owner,
-                       Child(childrenPath, i));
+      std::vector<CompactInstance> compact;
+      std::string objectPath;
+      if (context.compactInto) {
+        objectPath = ObjectPathOf(*object);
+        compact.reserve(children->size());
       }
+      for (std::size_t i = 0; i < children->size(); ++i) {
+        const Json& child = (*children)[i];
+        std::string childPath = Child(childrenPath, i);
+        if (context.compactInto &&
+            ReadCompactInstance(context, child, *object, objectPath, compact, childPath)) {
+          continue;
+        }
+        ReadObjectTree(context, child, &object->transform(), owner, childPath);
+      }
+      if (context.compactInto) context.compactInto->AddInstances(*object, std::move(compact));
     }
   }
   ReportUnknownEntryKeys(context, entry, jsonPath,

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -18,6 +19,7 @@ namespace engine {
 
 class AssetDatabase;
 class GameObject;
+class Prefab;
 class Transform;
 
 using Json = nlohmann::ordered_json;
@@ -41,6 +43,11 @@ class LoadContext {
   AssetDatabase& db;
   std::string file;
   std::vector<Fixup> fixups;
+  // Set while a template is read with compact instances: the template that keeps them, and
+  // every object path (and every leading part of one) that a reference in the file names. An
+  // instance such a path reaches is read in full, so that the reference finds its objects.
+  Prefab* compactInto = nullptr;
+  std::unordered_set<std::string> referencedPaths;
 
  private:
   int errorCount_ = 0;
@@ -68,6 +75,10 @@ void ReadFields(LoadContext& context, Object& object, const Json& fields,
 GameObject* ReadObjectTree(LoadContext& context, const Json& entry, Transform* parent,
                            std::vector<std::unique_ptr<GameObject>>& owner,
                            const std::string& jsonPath);
+
+// Every object path that an in-file reference ({"ref": "a/b"}) anywhere in `json` names, with
+// each of its leading parts ("a", "a/b"); empty parts are dropped, as lookups skip them.
+void CollectReferencedPaths(const Json& json, std::unordered_set<std::string>& paths);
 
 // Resolves the in-file references recorded while reading; `find` maps an object path of the
 // file to its object.

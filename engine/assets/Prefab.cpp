@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "engine/core/SceneCloner.h"
 #include "engine/core/World.h"
 #include "engine/platform/Log.h"
 
@@ -17,6 +18,50 @@ GameObject* Prefab::CreateObject(std::string name, Transform* parent) {
     root_ = object;
   }
   return object;
+}
+
+std::span<const CompactInstance> Prefab::InstancesUnder(const GameObject& parent) const {
+  if (!parent.holdsInstances_) return {};
+  for (const auto& [holder, instances] : instances_) {
+    if (holder == &parent) return instances;
+  }
+  return {};
+}
+
+void Prefab::AddInstances(GameObject& parent, std::vector<CompactInstance> instances) {
+  if (instances.empty()) return;
+  parent.holdsInstances_ = true;
+  for (auto& [holder, held] : instances_) {
+    if (holder != &parent) continue;
+    for (auto& instance : instances) held.push_back(std::move(instance));
+    held.shrink_to_fit();
+    return;
+  }
+  instances.shrink_to_fit();
+  instances_.emplace_back(&parent, std::move(instances));
+}
+
+void Prefab::ExpandInstances(const AssetDatabase& templates) {
+  // Each group's parent gets its children again in the file's order: its own and the
+  // instances' copies interleaved by the instances' places.
+  for (auto& [holder, instances] : instances_) {
+    auto* parent = const_cast<GameObject*>(holder);
+    Transform& to = parent->transform();
+    std::vector<Transform*> own(to.children_.begin(), to.children_.end());
+    to.children_.clear();
+    to.children_.reserve(own.size() + instances.size());
+    SceneCloner cloner(templates);
+    std::size_t next = 0;
+    for (std::size_t i = 0; i <= own.size(); ++i) {
+      while (next < instances.size() && (i == own.size() || instances[next].place <= i)) {
+        cloner.CloneInstance(instances[next++], &to, objects_);
+      }
+      if (i < own.size()) to.children_.push_back(own[i]);
+    }
+    cloner.CopyFields();
+    parent->holdsInstances_ = false;
+  }
+  instances_.clear();
 }
 
 bool Prefab::DestroyImmediate(Object* object) {
@@ -54,6 +99,7 @@ bool Prefab::DestroyImmediate(Object* object) {
     for (Transform* child : t->children()) stack.push_back(child);
   }
   gameObject->transform().SetParent(nullptr, false);
+  std::erase_if(instances_, [&](const auto& group) { return doomed.count(group.first) > 0; });
   std::erase_if(objects_, [&](const auto& owned) { return doomed.count(owned.get()) > 0; });
   return true;
 }

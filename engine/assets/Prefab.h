@@ -1,11 +1,38 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <span>
+#include <utility>
 #include <vector>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Ref.h"
 
 namespace engine {
+
+class AssetDatabase;
+
+// An instance of another template inside a template, kept as what it changes rather than as
+// copied objects: a level names thousands of keys, each a few objects and components that
+// differ from their template only in the root's name, placement and a field or two. Copying
+// it (World::Instantiate) gives exactly the objects reading it in full would have made.
+struct CompactInstance {
+  Ref<GameObject> source;  // the root of the template it copies
+  // The root's header as the instance sets it (the source's where the instance is silent).
+  std::string name;
+  Tag tag;
+  int layer = 0;
+  bool active = true;
+  // How many of the parent's own children come before it.
+  std::uint32_t place = 0;
+  Vector3 localPosition;
+  Quaternion localRotation;
+  Vector3 localScale{1, 1, 1};
+  // Copies of the root's components the instance changes, patched, by their index in the
+  // source root's component list (the Transform is index 0 and never among them).
+  std::vector<std::pair<std::uint32_t, std::unique_ptr<Component>>> changed;
+};
 
 // A template asset: a hierarchy of game objects outside any scene. Its objects get no
 // lifecycle calls; World::Instantiate copies them into the scene.
@@ -16,6 +43,26 @@ class Prefab final : public NamedObject {
   GameObject* CreateObject(std::string name, Transform* parent);
   std::vector<std::unique_ptr<GameObject>>& objects() { return objects_; }
   void SetRoot(GameObject* root) { root_ = root; }
+
+  // The compact instances placed among `parent`'s children, in order; empty for nearly every
+  // object. Tools that walk a template read with compact instances on see only real objects,
+  // and go through here for the rest.
+  std::span<const CompactInstance> InstancesUnder(const GameObject& parent) const;
+  // Replaces every compact instance by the objects it stands for, so that tools walking the
+  // template's objects see all of them: the hierarchy is then the one the file read in full
+  // gives (the new objects come last in objects()). `templates` holds the instances' templates.
+  void ExpandInstances(const AssetDatabase& templates);
+  // Puts instances among the children of one of this template's objects (the reader does).
+  void AddInstances(GameObject& parent, std::vector<CompactInstance> instances);
+  // Every compact instance's patched components, for the calls made once a file is read.
+  template <class F>
+  void ForEachChangedComponent(const F& visit) const {
+    for (const auto& group : instances_) {
+      for (const auto& instance : group.second) {
+        for (const auto& change : instance.changed) visit(*change.second);
+      }
+    }
+  }
 
   // Removes one of this template's components, or one of its objects with its children, at
   // once (the editor tools edit templates; play never does). References to what goes read
@@ -28,6 +75,7 @@ class Prefab final : public NamedObject {
   static void RemoveTemplateComponent(Component& component);
 
   std::vector<std::unique_ptr<GameObject>> objects_;
+  std::vector<std::pair<const GameObject*, std::vector<CompactInstance>>> instances_;
   GameObject* root_ = nullptr;
 };
 

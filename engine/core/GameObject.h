@@ -96,6 +96,8 @@ class GameObject final : public NamedObject {
   bool dontDestroyOnLoad_ = false;
   bool destroyPending_ = false;
   bool deleting_ = false;
+  // A template's object with compact instances among its children (see Prefab).
+  bool holdsInstances_ = false;
 };
 
 template <class T>

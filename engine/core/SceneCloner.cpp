@@ -2,9 +2,12 @@
 
 #include <cstdint>
 
+#include "engine/assets/AssetDatabase.h"
+#include "engine/assets/Prefab.h"
 #include "engine/core/FieldVisitor.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/core/World.h"
 #include "engine/platform/Log.h"
 
 namespace engine {
@@ -13,10 +16,13 @@ namespace {
 
 class CopyVisitor final : public FieldVisitor {
  public:
-  explicit CopyVisitor(const SceneCloner& cloner) : cloner_(cloner) { bases_.reserve(8); }
+  // Without a cloner, references are copied as they are.
+  explicit CopyVisitor(const SceneCloner* cloner) : cloner_(cloner) { bases_.reserve(8); }
 
-  // One visitor copies every component of a clone, one after the other.
-  void Copy(const Object& source, Object& destination) {
+  // One visitor copies every component of a clone, one after the other; references are
+  // remapped as seen from `scope`.
+  void Copy(const Object& source, Object& destination, std::uint32_t scope = 0) {
+    scope_ = scope;
     bases_.clear();
     bases_.push_back({reinterpret_cast<const char*>(&destination),
                       reinterpret_cast<const char*>(&source)});
@@ -41,8 +47,9 @@ class CopyVisitor final : public FieldVisitor {
     ref = source;
     // An asset not loaded yet lies outside anything being copied; it stays unloaded.
     if (source.IsDeferred()) return;
+    if (!cloner_) return;
     if (Object* target = source.GetObject()) {
-      if (Object* mapped = cloner_.Remapped(target)) ref.SetObject(mapped);
+      if (Object* mapped = cloner_->Remapped(target, scope_)) ref.SetObject(mapped);
     }
   }
   bool BeginList(std::string_view, std::size_t&) override { return true; }
@@ -68,29 +75,64 @@ class CopyVisitor final : public FieldVisitor {
     value = *static_cast<const V*>(SourceOf(&value));
   }
 
-  const SceneCloner& cloner_;
+  const SceneCloner* cloner_;
   std::vector<Base> bases_;
+  std::uint32_t scope_ = 0;
 };
 
 }  // namespace
 
+SceneCloner::SceneCloner(World& world) : world_(&world), templates_(&world.assets()) {}
+
+std::unique_ptr<Component> SceneCloner::CopyComponent(const Component& source) {
+  const TypeRegistry::Entry* entry = TypeRegistry::Global().FindByType(typeid(source));
+  std::unique_ptr<Object> made = entry ? entry->create() : nullptr;
+  auto* component = dynamic_cast<Component*>(made.get());
+  if (!component) return nullptr;
+  made.release();
+  std::unique_ptr<Component> copy(component);
+  copy->gameObject_ = source.gameObject_;
+  CopyVisitor(nullptr).Copy(source, *copy);
+  if (copy->isBehaviour_) {
+    static_cast<Behaviour&>(*copy).enabled_ = static_cast<const Behaviour&>(source).enabled_;
+  }
+  return copy;
+}
+
 GameObject* SceneCloner::CloneHierarchy(const GameObject& source, Transform* parent,
                                         std::vector<std::unique_ptr<GameObject>>& owner) {
-  auto made = std::make_unique<GameObject>(source.name(), world_, source.components_.size());
-  GameObject* copy = made.get();
-  copy->tag = source.tag;
-  copy->layer = source.layer;
-  copy->activeSelf_ = source.activeSelf_;
-  Transform& from = source.transform();
-  Transform& to = copy->transform();
-  to.localPosition_ = from.localPosition_;
-  to.localRotation_ = from.localRotation_;
-  to.localScale_ = from.localScale_;
-  remap_.emplace_back(&source, copy);
-  remap_.emplace_back(&from, &to);
-  to.children_.reserve(from.children_.size());
+  return CloneObject(source, nullptr, parent, owner, 0);
+}
 
-  for (const auto& component : source.components_) {
+GameObject* SceneCloner::CloneObject(const GameObject& source, const CompactInstance* instance,
+                                     Transform* parent,
+                                     std::vector<std::unique_ptr<GameObject>>& owner,
+                                     std::uint32_t scope) {
+  Transform& from = source.transform();
+  auto made = std::make_unique<GameObject>(instance ? instance->name : source.name(), world_,
+                                           source.components_.size());
+  GameObject* copy = made.get();
+  Transform& to = copy->transform();
+  if (instance) {
+    copy->tag = instance->tag;
+    copy->layer = instance->layer;
+    copy->activeSelf_ = instance->active;
+    to.localPosition_ = instance->localPosition;
+    to.localRotation_ = instance->localRotation;
+    to.localScale_ = instance->localScale;
+  } else {
+    copy->tag = source.tag;
+    copy->layer = source.layer;
+    copy->activeSelf_ = source.activeSelf_;
+    to.localPosition_ = from.localPosition_;
+    to.localRotation_ = from.localRotation_;
+    to.localScale_ = from.localScale_;
+  }
+  remap_.push_back({&source, scope, copy});
+  remap_.push_back({&from, scope, &to});
+
+  for (std::size_t index = 0; index < source.components_.size(); ++index) {
+    const auto& component = source.components_[index];
     if (component.get() == &from || component->destroyPending_) continue;
     std::unique_ptr<Object> fresh = Create(typeid(*component));
     // Made from the source's own type, so it is a component whenever it was made at all.
@@ -102,8 +144,18 @@ GameObject* SceneCloner::CloneHierarchy(const GameObject& source, Transform* par
     }
     fresh.release();
     freshComponent->gameObject_ = copy;
-    remap_.emplace_back(component.get(), freshComponent);
-    pairs_.emplace_back(component.get(), freshComponent);
+    // A component the instance changes is copied from its patched copy; references to the
+    // template's own still find this copy.
+    const Component* fieldsFrom = component.get();
+    if (instance) {
+      // The type is checked too: a component taken off the template since would shift them.
+      for (const auto& [changedIndex, changed] : instance->changed) {
+        if (changedIndex == index && typeid(*changed) == typeid(*component))
+          fieldsFrom = changed.get();
+      }
+    }
+    remap_.push_back({component.get(), scope, freshComponent});
+    pairs_.push_back({fieldsFrom, freshComponent, scope});
     copy->components_.emplace_back(freshComponent);
   }
 
@@ -113,8 +165,51 @@ GameObject* SceneCloner::CloneHierarchy(const GameObject& source, Transform* par
   }
   copy->activeInHierarchy_ = copy->activeSelf_ && (!parent || parent->gameObject().activeInHierarchy());
   owner.push_back(std::move(made));
-  for (Transform* child : from.children_) CloneHierarchy(child->gameObject(), &to, owner);
+  CloneChildren(source, to, owner, scope);
   return copy;
+}
+
+GameObject* SceneCloner::CloneInstance(const CompactInstance& instance, Transform* parent,
+                                       std::vector<std::unique_ptr<GameObject>>& owner,
+                                       std::uint32_t scope) {
+  const GameObject* root = instance.source.get();
+  if (!root) {
+    Log::Error("the template of instance " + instance.name + " is gone");
+    return nullptr;
+  }
+  auto inner = static_cast<std::uint32_t>(scopeParents_.size());
+  scopeParents_.push_back(scope);
+  return CloneObject(*root, &instance, parent, owner, inner);
+}
+
+void SceneCloner::CloneChildren(const GameObject& source, Transform& to,
+                                std::vector<std::unique_ptr<GameObject>>& owner,
+                                std::uint32_t scope) {
+  const Transform& from = source.transform();
+  if (!source.holdsInstances_) {
+    to.children_.reserve(from.children_.size());
+    for (Transform* child : from.children_)
+      CloneObject(child->gameObject(), nullptr, &to, owner, scope);
+    return;
+  }
+  std::span<const CompactInstance> instances;
+  auto* prefab = templates_ ? dynamic_cast<const Prefab*>(templates_->AssetOf(&source)) : nullptr;
+  if (prefab) {
+    instances = prefab->InstancesUnder(source);
+  } else {
+    Log::Error("the template instances under " + source.name() +
+               " are left out: its template is not one of this game's assets");
+  }
+  to.children_.reserve(from.children_.size() + instances.size());
+  // Each instance goes where it stood among the object's own children in the file.
+  std::size_t next = 0;
+  for (std::size_t i = 0; i <= from.children_.size(); ++i) {
+    while (next < instances.size() && (i == from.children_.size() || instances[next].place <= i)) {
+      CloneInstance(instances[next++], &to, owner, scope);
+    }
+    if (i < from.children_.size())
+      CloneObject(from.children_[i]->gameObject(), nullptr, &to, owner, scope);
+  }
 }
 
 std::unique_ptr<Object> SceneCloner::Create(const std::type_info& type) {
@@ -130,9 +225,9 @@ std::unique_ptr<Object> SceneCloner::Create(const std::type_info& type) {
 
 void SceneCloner::CopyFields() {
   IndexRemap();
-  CopyVisitor visitor(*this);
-  for (auto [source, destination] : pairs_) {
-    visitor.Copy(*source, *destination);
+  CopyVisitor visitor(this);
+  for (auto [source, destination, scope] : pairs_) {
+    visitor.Copy(*source, *destination, scope);
     if (destination->isBehaviour_) {
       static_cast<Behaviour*>(destination)->enabled_ = static_cast<const Behaviour*>(source)->enabled_;
     }
@@ -142,9 +237,11 @@ void SceneCloner::CopyFields() {
 }
 
 namespace {
-std::size_t SlotOf(const Object* source, std::size_t mask) {
+std::size_t SlotOf(const Object* source, std::uint32_t scope, std::size_t mask) {
   // Fibonacci hashing of the address: blocks from one allocator differ in their middle bits.
-  auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(source));
+  // The scope moves the whole word, so that one template object's copies spread out.
+  auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(source)) +
+              (static_cast<std::uint64_t>(scope) << 40);
   return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> 32) & mask;
 }
 }  // namespace
@@ -155,20 +252,24 @@ void SceneCloner::IndexRemap() {
   std::size_t size = 16;
   while (size < 2 * remap_.size()) size *= 2;
   mask_ = size - 1;
-  index_.assign(size, {nullptr, nullptr});
+  index_.assign(size, {nullptr, 0, nullptr});
   for (const auto& entry : remap_) {
-    std::size_t slot = SlotOf(entry.first, mask_);
-    while (index_[slot].first) slot = (slot + 1) & mask_;
+    std::size_t slot = SlotOf(entry.source, entry.scope, mask_);
+    while (index_[slot].source) slot = (slot + 1) & mask_;
     index_[slot] = entry;
   }
 }
 
-Object* SceneCloner::Remapped(const Object* source) const {
+Object* SceneCloner::Remapped(const Object* source, std::uint32_t scope) const {
   if (index_.empty() || !source) return nullptr;
-  for (std::size_t slot = SlotOf(source, mask_);; slot = (slot + 1) & mask_) {
-    const auto& entry = index_[slot];
-    if (entry.first == source) return entry.second;
-    if (!entry.first) return nullptr;
+  for (;;) {
+    for (std::size_t slot = SlotOf(source, scope, mask_);; slot = (slot + 1) & mask_) {
+      const auto& entry = index_[slot];
+      if (entry.source == source && entry.scope == scope) return entry.copy;
+      if (!entry.source) break;
+    }
+    if (scope == 0) return nullptr;
+    scope = scopeParents_[scope];
   }
 }
 

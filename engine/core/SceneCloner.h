@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <typeinfo>
@@ -8,6 +9,8 @@
 
 namespace engine {
 
+class AssetDatabase;
+struct CompactInstance;
 class Object;
 class GameObject;
 class Component;
@@ -17,30 +20,71 @@ class World;
 // Deep-copies object hierarchies: first the structure of every hierarchy given, then the
 // fields, so that references between the copied hierarchies point at the copies while
 // references to anything else are kept.
+//
+// A template's compact instances (see Prefab) are copied from the templates they name, with
+// their overrides: each one's copies are remapped in a scope of their own, since one template
+// object then has as many copies as there are instances of it.
 class SceneCloner {
  public:
-  // world = null makes asset objects (a prefab instance expanded inside another prefab).
-  explicit SceneCloner(World* world) : world_(world) {}
+  // Scene objects; the world's assets hold the templates of any compact instances met.
+  explicit SceneCloner(World& world);
+  // Asset objects (a template instance expanded inside another template).
+  explicit SceneCloner(const AssetDatabase& templates) : templates_(&templates) {}
 
   GameObject* CloneHierarchy(const GameObject& source, Transform* parent,
                              std::vector<std::unique_ptr<GameObject>>& owner);
+  // The objects a compact instance stands for, under `parent`: its template's copied, with the
+  // instance's header and changed components. Null when its template is gone.
+  GameObject* CloneInstance(const CompactInstance& instance, Transform* parent,
+                            std::vector<std::unique_ptr<GameObject>>& owner) {
+    return CloneInstance(instance, parent, owner, 0);
+  }
   void CopyFields();
 
-  // The copy of an object of the copied hierarchies, or null. Valid from CopyFields on.
-  Object* Remapped(const Object* source) const;
+  // The copy of an object of the copied hierarchies (compact instances' copies aside), or
+  // null. Valid from CopyFields on.
+  Object* Remapped(const Object* source) const { return Remapped(source, 0); }
+  // The same seen from inside a scope: its own copies first, then those of the scopes around.
+  Object* Remapped(const Object* source, std::uint32_t scope) const;
+
+  // A copy of one component's fields that belongs to no object (its gameObject() is the
+  // source's): what a compact instance keeps of a component it changes. References are kept.
+  static std::unique_ptr<Component> CopyComponent(const Component& source);
 
  private:
+  struct Entry {
+    const Object* source;
+    std::uint32_t scope;
+    Object* copy;
+  };
+  struct Pair {
+    const Component* source;
+    Component* destination;
+    std::uint32_t scope;
+  };
+
+  GameObject* CloneObject(const GameObject& source, const CompactInstance* instance,
+                          Transform* parent, std::vector<std::unique_ptr<GameObject>>& owner,
+                          std::uint32_t scope);
+  GameObject* CloneInstance(const CompactInstance& instance, Transform* parent,
+                            std::vector<std::unique_ptr<GameObject>>& owner, std::uint32_t scope);
+  void CloneChildren(const GameObject& source, Transform& to,
+                     std::vector<std::unique_ptr<GameObject>>& owner, std::uint32_t scope);
   void IndexRemap();
   std::unique_ptr<Object> Create(const std::type_info& type);
 
-  World* world_;
+  World* world_ = nullptr;
+  const AssetDatabase* templates_ = nullptr;
   // Original to copy, for every object and component copied, and the same in a hash table made
   // before the fields are copied. A level copies thousands of objects: flat lists, not maps.
-  std::vector<std::pair<const Object*, Object*>> remap_;
-  std::vector<std::pair<const Object*, Object*>> index_;
+  // Scope 0 is the copied hierarchies; every compact instance copied opens one more, whose
+  // lookups fall back to the scope it was met in (scopeParents_).
+  std::vector<Entry> remap_;
+  std::vector<Entry> index_;
   std::size_t mask_ = 0;
+  std::vector<std::uint32_t> scopeParents_{0};
   std::vector<std::pair<const std::type_info*, std::function<std::unique_ptr<Object>()>>> makers_;
-  std::vector<std::pair<const Component*, Component*>> pairs_;
+  std::vector<Pair> pairs_;
 };
 
 }  // namespace engine

@@ -144,7 +144,7 @@ void World::ObjectDeactivated(GameObject& object) {
 // --- instantiation ---
 
 GameObject* World::InstantiateDetached(const GameObject& original) {
-  SceneCloner cloner(this);
+  SceneCloner cloner(*this);
   std::size_t first = objects_.size();
   GameObject* copy = cloner.CloneHierarchy(original, nullptr, objects_);
   cloner.CopyFields();
@@ -480,7 +480,7 @@ void World::UnloadScene() {
 }
 
 void World::InstantiateScene(const SceneAsset& scene) {
-  SceneCloner cloner(this);
+  SceneCloner cloner(*this);
   std::size_t first = objects_.size();
   std::vector<GameObject*> created;
   for (const GameObject* root : scene.roots()) {

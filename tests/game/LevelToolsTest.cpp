@@ -15,13 +15,16 @@ namespace {
 
 class LevelToolsTest : public testsupport::PlayFixture {
  protected:
-  // Loads a template from JSON under a fresh name and validates it.
+  // Loads a template from JSON under a fresh name and validates it. The game keeps its keys
+  // compact; the validator walks every object.
   std::vector<std::string> Validate(const nlohmann::ordered_json& level) {
     std::string path = "levels/check_" + std::to_string(++checked_) + ".prefab.json";
     engine::LogCapture quiet;
     auto* prefab = dynamic_cast<engine::Prefab*>(app_->assets().LoadFromText(path, level.dump()));
     EXPECT_NE(prefab, nullptr);
-    return prefab ? game::ValidateLevel(*prefab->root(), *settings_) : std::vector<std::string>{};
+    if (!prefab) return {};
+    prefab->ExpandInstances(app_->assets());
+    return game::ValidateLevel(*prefab->root(), *settings_);
   }
   int checked_ = 0;
 };

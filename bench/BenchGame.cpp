@@ -1,5 +1,6 @@
 #include "BenchGame.h"
 
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -74,9 +75,17 @@ TempDataFolder::~TempDataFolder() {
 void TimedInput::Poll(const engine::World& world, engine::InputFrame& frame) {
   std::uint64_t allocations = Heap().allocations;
   auto start = std::chrono::steady_clock::now();
+  const std::chrono::nanoseconds cpuStart = ThreadCpuTime();
   inner_->Poll(world, frame);
+  spent_.cpu += ThreadCpuTime() - cpuStart;
   spent_.time += std::chrono::steady_clock::now() - start;
   spent_.allocations += Heap().allocations - allocations;
+}
+
+std::chrono::nanoseconds ThreadCpuTime() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
 }
 
 TimedInput::Spent TimedInput::Take() {

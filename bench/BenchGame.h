@@ -33,6 +33,7 @@ class TimedInput : public engine::InputSource {
 
   struct Spent {
     std::chrono::nanoseconds time{0};
+    std::chrono::nanoseconds cpu{0};  // of this thread
     std::uint64_t allocations = 0;
   };
   // What Poll has spent since the last call.
@@ -42,6 +43,10 @@ class TimedInput : public engine::InputSource {
   std::shared_ptr<engine::InputSource> inner_;
   Spent spent_;
 };
+
+// CPU time this thread has used: unlike the steady clock, it leaves out whatever the shared
+// machine took from the thread while it waited.
+std::chrono::nanoseconds ThreadCpuTime();
 
 // Which level a bench game plays: the shipped standard level with the most keys, or one
 // generated with the longest shipped level's recipe and this many keys.

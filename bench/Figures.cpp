@@ -51,18 +51,20 @@ Row AtMost(std::string label, std::string figure, const char* unit, double limit
 }
 
 // The frame figures of one level. They leave the bot's Poll out: it stands in for the
-// player's finger.
+// player's finger. The aims are on CPU time; wall time is shown beside it.
 void AddFrameRows(std::vector<Row>& rows, const std::string& tag, const std::string& label,
                   Row frameAim) {
-  frameAim.label = "frame, " + label;
-  frameAim.figure = "frame_us/" + tag;
+  frameAim.label = "frame, " + label + " (CPU)";
+  frameAim.figure = "frame_cpu_us/" + tag;
   rows.push_back(frameAim);
-  rows.push_back({.label = "  p99",
-                  .figure = "frame_p99_us/" + tag,
+  rows.push_back({.label = "  p99 (CPU)",
+                  .figure = "frame_cpu_p99_us/" + tag,
                   .unit = "us",
                   .aim = Aim::TimesAtMost,
                   .limit = 2,
-                  .of = "frame_us/" + tag});
+                  .of = "frame_cpu_us/" + tag});
+  rows.push_back({.label = "  wall time", .figure = "frame_us/" + tag, .unit = "us"});
+  rows.push_back({.label = "  p99 (wall)", .figure = "frame_p99_us/" + tag, .unit = "us"});
   rows.push_back({.label = "  bot's share (median)", .figure = "bot_us/" + tag, .unit = "us"});
   rows.push_back({.label = "  with the bot", .figure = "frame_with_bot_us/" + tag, .unit = "us"});
   rows.push_back(AtMost("  frames allocating", "frames_allocating/" + tag, "", 0));
@@ -76,7 +78,7 @@ std::vector<Row> Rows() {
                {.unit = "us", .aim = Aim::AtMost, .limit = 20});
   for (const char* keys : {"5000", "20000"}) {
     AddFrameRows(rows, keys, std::string(keys) + " keys",
-                 {.unit = "us", .aim = Aim::TimesAtMost, .limit = 1.5, .of = "frame_us/shipped"});
+                 {.unit = "us", .aim = Aim::TimesAtMost, .limit = 1.5, .of = "frame_cpu_us/shipped"});
   }
   rows.push_back(AtMost("start-up, new process", "startup_process_ms", "ms", 15));
   rows.push_back({.label = "  to its exit", .figure = "lifetime_process_ms", .unit = "ms"});

@@ -1,7 +1,9 @@
-// Frame of play: the bot plays a level from its start, and every frame is timed on its own with
-// a steady clock (restarts and their warm-up are not timed). The bot's Poll is timed apart
-// inside the same frames, so the figures held to the aims are the game's: the frame minus the
-// bot. Heap allocations are counted per frame at malloc, the bot's apart.
+// Frame of play: the bot plays a level from its start, and every frame is timed on its own
+// (restarts and their warm-up are not timed), in the thread's CPU time and on a steady clock.
+// The bot's Poll is timed apart inside the same frames, so the figures held to the aims are the
+// game's CPU time: the frame minus the bot. Wall time is reported beside it: on the shared
+// machine it also holds whatever other work took from the thread. Heap allocations are counted
+// per frame at malloc, the bot's apart.
 //
 //   build/bench/pianopath_bench --benchmark_filter=FrameOfPlay            all three levels
 //   build/bench/pianopath_bench --benchmark_filter=FrameOfPlay/shipped    the longest shipped one
@@ -34,9 +36,11 @@ double Percentile(std::vector<double> values, double share) {
 void FrameOfPlay(benchmark::State& state, bench::LevelChoice choice, const std::string& tag) {
   bench::BenchGame game(choice);
   std::vector<double> whole, bot, own;  // microseconds a frame: all of it, the bot's, the rest
+  std::vector<double> ownCpu;           // the rest in CPU time
   whole.reserve(FRAMES);
   bot.reserve(FRAMES);
   own.reserve(FRAMES);
+  ownCpu.reserve(FRAMES);
   std::uint64_t allocations = 0, botAllocations = 0;
   int framesAllocating = 0, restarts = 0;
   for (auto _ : state) {
@@ -46,7 +50,9 @@ void FrameOfPlay(benchmark::State& state, bench::LevelChoice choice, const std::
     }
     const std::uint64_t before = bench::Heap().allocations;
     const auto start = std::chrono::steady_clock::now();
+    const std::chrono::nanoseconds cpuStart = bench::ThreadCpuTime();
     game.app().Step();
+    const std::chrono::nanoseconds cpuEnd = bench::ThreadCpuTime();
     const auto end = std::chrono::steady_clock::now();
     const bench::TimedInput::Spent polled = game.bot().Take();
     const std::uint64_t made = bench::Heap().allocations - before - polled.allocations;
@@ -57,18 +63,24 @@ void FrameOfPlay(benchmark::State& state, bench::LevelChoice choice, const std::
     whole.push_back(seconds * 1e6);
     bot.push_back(botSeconds * 1e6);
     own.push_back((seconds - botSeconds) * 1e6);
+    ownCpu.push_back(std::chrono::duration<double, std::micro>(cpuEnd - cpuStart - polled.cpu).count());
     allocations += made;
     botAllocations += polled.allocations;
     framesAllocating += made > 0;
   }
 
   const double median = Percentile(own, 0.5), p99 = Percentile(own, 0.99);
+  const double cpuMedian = Percentile(ownCpu, 0.5), cpuP99 = Percentile(ownCpu, 0.99);
   state.counters["frame_median_us"] = median;
   state.counters["frame_p99_us"] = p99;
+  state.counters["frame_cpu_median_us"] = cpuMedian;
+  state.counters["frame_cpu_p99_us"] = cpuP99;
   state.counters["with_bot_median_us"] = Percentile(whole, 0.5);
   state.counters["bot_median_us"] = Percentile(bot, 0.5);
   state.counters["keys"] = static_cast<double>(game.keyCount());
   state.counters["restarts"] = restarts;
+  bench::Record("frame_cpu_us/" + tag, cpuMedian);
+  bench::Record("frame_cpu_p99_us/" + tag, cpuP99);
   bench::Record("frame_us/" + tag, median);
   bench::Record("frame_p99_us/" + tag, p99);
   bench::Record("bot_us/" + tag, Percentile(bot, 0.5));

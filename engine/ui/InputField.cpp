@@ -100,6 +100,8 @@ void InputField::OnAfterDeserialize() {
 
 void InputField::Awake() {
   UiControl::Awake();
+  // Only a focused field reads the keyboard: the others stay out of the frame's Update calls.
+  SetUpdating(focused_);
   ShowText();
   ShowFocus();
 }
@@ -124,6 +126,7 @@ void InputField::OnEnable() {
 void InputField::OnDisable() {
   UiControl::OnDisable();  // deselects, which ends the edit
   focused_ = false;
+  SetUpdating(false);
 }
 
 void InputField::Click() {
@@ -136,6 +139,7 @@ void InputField::ActivateInputField() {
   caret_ = text_.size();
   if (focused_) return;
   focused_ = true;
+  SetUpdating(true);
   ShowFocus();
 }
 
@@ -151,6 +155,7 @@ void InputField::DeactivateInputField() {
 void InputField::OnDeselect() {
   if (!focused_) return;
   focused_ = false;
+  SetUpdating(false);
   // A field being switched off is not rearranged under its own feet: OnEnable shows it anew.
   if (gameObject().activeInHierarchy() && enabled()) ShowFocus();
   // A field going away ends no edit: nobody is left to hear it.

@@ -137,6 +137,7 @@ Scene::Scene(World& world)
   polledBodies_.reserve(USUAL_OVERLAPS);
   polledColliders_.reserve(USUAL_OVERLAPS);
   retiredShapes_.reserve(USUAL);
+  groups_.reserve(USUAL);
   entries_.reserve(USUAL);
   pairs_.reserve(USUAL_OVERLAPS);
   previousPairs_.reserve(USUAL_OVERLAPS);
@@ -151,9 +152,11 @@ Scene::~Scene() {
     joint->joint->entry_ = nullptr;
     joint->joint->system_ = nullptr;
   }
+  while (!groups_.empty()) DestroyGroup(*groups_.back());
   for (auto& entry : colliders_) {
     if (entry->object) RemoveStandaloneObject(*entry->object);
     entry->object.reset();
+    entry->group = nullptr;
     entry->collider->entry_ = nullptr;
     entry->collider->system_ = nullptr;
   }

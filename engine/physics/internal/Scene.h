@@ -18,6 +18,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/internal/Conversions.h"
 #include "engine/physics/internal/ShapeCache.h"
+#include "engine/physics/internal/StillGroup.h"
 #include "engine/physics/internal/StillTree.h"
 
 namespace engine {
@@ -34,15 +35,16 @@ namespace physics_internal {
 struct BodyEntry;
 struct ColliderEntry;
 
-// A Bullet object's user pointer is its entry; the user index says which kind.
-enum ObjectKind : int { COLLIDER_OBJECT = 1, BODY_OBJECT = 2 };
+// A Bullet object's user pointer is its entry (or its group); the user index says which kind.
+enum ObjectKind : int { COLLIDER_OBJECT = 1, BODY_OBJECT = 2, STILL_GROUP_OBJECT = 3 };
 
 // What the pair filters and queries know of a Bullet object.
 struct ObjectTag {
   BodyEntry* body = nullptr;          // the body it is or rides on
-  ColliderEntry* collider = nullptr;  // null for a body
+  ColliderEntry* collider = nullptr;  // null for a body or a group
+  StillGroup* still = nullptr;        // a group of still solids: each child as a collider on no body
   bool trigger = false;
-  bool known() const { return body || collider; }
+  bool known() const { return body || collider || still; }
 };
 
 ObjectTag TagOf(const btCollisionObject* object);
@@ -53,7 +55,9 @@ struct ColliderEntry {
   Transform* transform = nullptr;
   BodyEntry* owner = nullptr;   // the body it belongs to, as placed
   SharedShape* shape = nullptr;  // while placed
-  std::unique_ptr<btCollisionObject> object;  // standalone only
+  std::unique_ptr<btCollisionObject> object;  // standalone only, unless in a group
+  StillGroup* group = nullptr;  // a still solid sharing its group's object, as its child
+  std::uint32_t child = 0;
   std::uintptr_t chain = 0;  // identity of the ancestors, to notice a new parent
   std::uint32_t index = 0;   // in Scene::colliders_
   bool placed = false;
@@ -210,6 +214,14 @@ class Scene {
   static Rigidbody* RegisteredBodyOn(const GameObject& object);
   void AddStandaloneObject(btCollisionObject& object);
   void RemoveStandaloneObject(btCollisionObject& object);
+  // --- still groups (SceneGroups.cpp) ---
+  void MakeGroup();
+  // The entry becomes a standalone object resting where it was placed, as it would have been all
+  // along without its group; what follows (a move, an edit) then goes as for any such object.
+  void LeaveGroup(ColliderEntry& entry);
+  void RemoveFromGroup(ColliderEntry& entry);
+  void DestroyGroup(StillGroup& group);
+  void WakeTouchingChild(const StillGroup& group, int child);
   // Gives the entry the shared shape of that size; false when it has it already.
   bool Reshape(ColliderEntry& entry, const ShapeSize& size);
 
@@ -271,6 +283,9 @@ class Scene {
   // Colliders on no body placed in a large batch (a level being loaded) wait here for their
   // proxies, which are then made all at once (see AddStillObjects).
   std::vector<StillObject> stillBatch_;
+  // The still solids of that batch, which share a group's object instead (see StillGroup.h).
+  std::vector<StillGroup::Member> groupBatch_;
+  std::vector<std::unique_ptr<StillGroup>> groups_;
   bool batchingStill_ = false;
   std::vector<ColliderEntry*> edited_;
   std::vector<ColliderEntry*> replace_;
@@ -298,9 +313,12 @@ class Scene {
 inline ObjectTag TagOf(const btCollisionObject* object) {
   void* entry = object->getUserPointer();
   if (!entry) return {};
-  if (object->getUserIndex() == BODY_OBJECT) return {static_cast<BodyEntry*>(entry), nullptr, false};
+  if (object->getUserIndex() == BODY_OBJECT) return {static_cast<BodyEntry*>(entry)};
+  if (object->getUserIndex() == STILL_GROUP_OBJECT) {
+    return {nullptr, nullptr, static_cast<StillGroup*>(entry)};
+  }
   auto* collider = static_cast<ColliderEntry*>(entry);
-  return {collider->owner, collider, collider->trigger};
+  return {collider->owner, collider, nullptr, collider->trigger};
 }
 
 }  // namespace physics_internal

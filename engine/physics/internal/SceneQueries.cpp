@@ -19,7 +19,9 @@ class ClosestRay final : public btCollisionWorld::RayResultCallback {
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
     ObjectTag tag = TagOf(object);
-    if (tag.collider) return !(tag.trigger && !hitTriggers_) && InMask(*tag.collider);
+    if (tag.collider) return Wants(*tag.collider);
+    // A group's children are judged one by one as the walk meets them (RayWalk).
+    if (tag.still) return true;
     if (!tag.body) return false;
     // A body's shape is worth testing when one of its colliders may be hit; addSingleResult
     // then judges the collider a hit belongs to.
@@ -33,10 +35,9 @@ class ClosestRay final : public btCollisionWorld::RayResultCallback {
     if (result.m_hitFraction > m_closestHitFraction) return m_closestHitFraction;
     ObjectTag tag = TagOf(result.m_collisionObject);
     ColliderEntry* entry = tag.collider;
-    if (!entry && tag.body) {
-      int child = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
-      entry = Scene::MemberAt(*tag.body, child);
-    }
+    int child = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
+    if (!entry && tag.still) entry = tag.still->EntryAt(child);
+    if (!entry && tag.body) entry = Scene::MemberAt(*tag.body, child);
     if (!entry || !InMask(*entry)) return m_closestHitFraction;
     m_closestHitFraction = result.m_hitFraction;
     m_collisionObject = result.m_collisionObject;
@@ -45,6 +46,10 @@ class ClosestRay final : public btCollisionWorld::RayResultCallback {
                            : result.m_collisionObject->getWorldTransform().getBasis() *
                                  result.m_hitNormalLocal;
     return result.m_hitFraction;
+  }
+
+  bool Wants(const ColliderEntry& entry) const {
+    return !(entry.trigger && !hitTriggers_) && InMask(entry);
   }
 
   ColliderEntry* hit = nullptr;
@@ -148,10 +153,11 @@ bool PassesClearOfSphere(const btSphereShape& sphere, const btTransform& placeme
 // and spheres the ray passes clear of. The shapes left are cast at once the walk is over, in the
 // order the walk met them, as Bullet would have; when that is a single standalone box the ray
 // enters through a face, its hit is worked out exactly instead, since no other shape can compete
-// with it (the shapes passed clear of are no hits to Bullet either).
+// with it (the shapes passed clear of are no hits to Bullet either). A group of still solids is
+// walked child by child, each met exactly where its own proxy would have been.
 class RayWalk final : public btBroadphaseRayCallback {
  public:
-  RayWalk(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& result)
+  RayWalk(const btVector3& from, const btVector3& to, ClosestRay& result)
       : from_(from), to_(to), clearance_(ClearanceFor(from, to)), result_(result) {
     fromPlacement_.setIdentity();
     fromPlacement_.setOrigin(from);
@@ -169,47 +175,38 @@ class RayWalk final : public btBroadphaseRayCallback {
     if (result_.m_closestHitFraction == 0) return false;
     auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
     if (!result_.needsCollision(object->getBroadphaseHandle())) return true;
-    const btCollisionShape* shape = object->getCollisionShape();
-    const btTransform& placement = object->getWorldTransform();
-    switch (shape->getShapeType()) {
-      case BOX_SHAPE_PROXYTYPE:
-        if (PassesClearOfBox(*static_cast<const btBoxShape*>(shape), placement, from_, to_,
-                             clearance_)) {
-          return true;
-        }
-        break;
-      case SPHERE_SHAPE_PROXYTYPE:
-        if (PassesClearOfSphere(*static_cast<const btSphereShape*>(shape), placement, from_, to_,
-                                clearance_)) {
-          return true;
-        }
-        break;
-      default:
-        break;
-    }
-    if (held_ < HELD) {
-      heldObjects_[held_++] = object;
+    if (StillGroup* group = TagOf(object).still) {
+      group->ForEachOnRay(from_, m_rayDirectionInverse, m_signs, m_lambda_max, [&](int child) {
+        if (result_.m_closestHitFraction == 0 || !result_.Wants(*group->EntryAt(child))) return;
+        Consider({object, child}, *group->ShapeOf(child), group->PlacementOf(child));
+      });
       return true;
     }
-    CastHeld();
-    Cast(object);
+    Consider({object, -1}, *object->getCollisionShape(), object->getWorldTransform());
     return true;
   }
 
   // Casts the shapes the walk held back.
   void Finish() {
-    btScalar fraction;
-    btVector3 normal;
-    if (held_ == 1 && !castAny_ && TagOf(heldObjects_[0]).collider &&
-        heldObjects_[0]->getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE &&
-        EntersBoxDeep(*static_cast<const btBoxShape*>(heldObjects_[0]->getCollisionShape()),
-                      heldObjects_[0]->getWorldTransform(), from_, to_, clearance_, INSIDE_EDGE,
-                      fraction, normal) &&
-        fraction < result_.m_closestHitFraction) {
-      btCollisionWorld::LocalRayResult hit(heldObjects_[0], nullptr, normal, fraction);
-      result_.addSingleResult(hit, true);
-      held_ = 0;
-      return;
+    if (held_ == 1 && !castAny_) {
+      const Held& only = heldShapes_[0];
+      StillGroup* group = only.child >= 0 ? TagOf(only.object).still : nullptr;
+      const btCollisionShape* shape =
+          group ? group->ShapeOf(only.child) : only.object->getCollisionShape();
+      const btTransform placement =
+          group ? group->PlacementOf(only.child) : only.object->getWorldTransform();
+      btScalar fraction;
+      btVector3 normal;
+      if ((group || TagOf(only.object).collider) && shape->getShapeType() == BOX_SHAPE_PROXYTYPE &&
+          EntersBoxDeep(*static_cast<const btBoxShape*>(shape), placement, from_, to_, clearance_,
+                        INSIDE_EDGE, fraction, normal) &&
+          fraction < result_.m_closestHitFraction) {
+        btCollisionWorld::LocalShapeInfo info{-1, only.child};
+        btCollisionWorld::LocalRayResult hit(only.object, group ? &info : nullptr, normal, fraction);
+        result_.addSingleResult(hit, true);
+        held_ = 0;
+        return;
+      }
     }
     CastHeld();
   }
@@ -221,17 +218,78 @@ class RayWalk final : public btBroadphaseRayCallback {
   // keeps float noise at the edge out of the question.
   static constexpr btScalar INSIDE_EDGE = 1e-3f;
 
+  // An object, or a child of a group's (child >= 0).
+  struct Held {
+    btCollisionObject* object;
+    int child;
+  };
+
+  // Forwards a group child's hit, naming the child as Bullet names a compound's.
+  class ChildRay final : public btCollisionWorld::RayResultCallback {
+   public:
+    ChildRay(btCollisionWorld::RayResultCallback& result, int child)
+        : result_(result), child_(child) {
+      m_closestHitFraction = result.m_closestHitFraction;
+      m_flags = result.m_flags;
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& hit, bool normalInWorld) override {
+      btCollisionWorld::LocalShapeInfo info{-1, child_};
+      if (!hit.m_localShapeInfo) hit.m_localShapeInfo = &info;
+      const btScalar fraction = result_.addSingleResult(hit, normalInWorld);
+      m_closestHitFraction = result_.m_closestHitFraction;
+      return fraction;
+    }
+
+   private:
+    btCollisionWorld::RayResultCallback& result_;
+    int child_;
+  };
+
+  void Consider(Held held, const btCollisionShape& shape, const btTransform& placement) {
+    switch (shape.getShapeType()) {
+      case BOX_SHAPE_PROXYTYPE:
+        if (PassesClearOfBox(static_cast<const btBoxShape&>(shape), placement, from_, to_,
+                             clearance_)) {
+          return;
+        }
+        break;
+      case SPHERE_SHAPE_PROXYTYPE:
+        if (PassesClearOfSphere(static_cast<const btSphereShape&>(shape), placement, from_, to_,
+                                clearance_)) {
+          return;
+        }
+        break;
+      default:
+        break;
+    }
+    if (held_ < HELD) {
+      heldShapes_[held_++] = held;
+      return;
+    }
+    CastHeld();
+    Cast(held);
+  }
+
   void CastHeld() {
-    for (int i = 0; i < held_; ++i) Cast(heldObjects_[i]);
+    for (int i = 0; i < held_; ++i) Cast(heldShapes_[i]);
     held_ = 0;
   }
 
-  void Cast(btCollisionObject* object) {
+  void Cast(const Held& held) {
     castAny_ = true;
     if (result_.m_closestHitFraction == 0) return;
-    btCollisionWorld::rayTestSingle(fromPlacement_, toPlacement_, object,
-                                    object->getCollisionShape(), object->getWorldTransform(),
-                                    result_);
+    if (held.child < 0) {
+      btCollisionWorld::rayTestSingle(fromPlacement_, toPlacement_, held.object,
+                                      held.object->getCollisionShape(),
+                                      held.object->getWorldTransform(), result_);
+      return;
+    }
+    const StillGroup& group = *TagOf(held.object).still;
+    const btTransform placement = group.PlacementOf(held.child);
+    btCollisionObjectWrapper child(nullptr, group.ShapeOf(held.child), held.object, placement, -1,
+                                   held.child);
+    ChildRay childResult(result_, held.child);
+    btCollisionWorld::rayTestSingleInternal(fromPlacement_, toPlacement_, &child, childResult);
   }
 
   btVector3 from_;
@@ -239,8 +297,8 @@ class RayWalk final : public btBroadphaseRayCallback {
   btScalar clearance_;
   btTransform fromPlacement_;
   btTransform toPlacement_;
-  btCollisionWorld::RayResultCallback& result_;
-  btCollisionObject* heldObjects_[HELD] = {};
+  ClosestRay& result_;
+  Held heldShapes_[HELD] = {};
   int held_ = 0;
   bool castAny_ = false;
 };

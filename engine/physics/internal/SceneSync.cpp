@@ -42,9 +42,16 @@ Vector3 WorldCenter(const Transform& transform, Vector3 center, Vector3 lossySca
   return transform.position() + rotation * Scale(center, lossyScale);
 }
 
+void PlacementOf(const ColliderEntry& entry, Vector3 lossyScale, Vector3& middle,
+                 Quaternion& rotation) {
+  rotation = entry.transform->rotation();
+  middle = WorldCenter(*entry.transform, entry.collider->center, lossyScale, rotation);
+}
+
 btTransform ObjectPlacement(const ColliderEntry& entry, Vector3 lossyScale) {
-  Quaternion rotation = entry.transform->rotation();
-  Vector3 middle = WorldCenter(*entry.transform, entry.collider->center, lossyScale, rotation);
+  Vector3 middle;
+  Quaternion rotation;
+  PlacementOf(entry, lossyScale, middle, rotation);
   return btTransform(ToBt(rotation), ToBt(middle));
 }
 
@@ -127,6 +134,7 @@ void Scene::TransformMoved(Transform& transform, const QueryFilter* query) {
 void Scene::ColliderMoved(ColliderEntry& entry, const QueryFilter* query) {
   // A pending collider is placed afresh later in this sync.
   if (!entry.placed || entry.pending) return;
+  if (entry.group) LeaveGroup(entry);
   std::uintptr_t chain = ChainOf(entry.transform);
   if (chain != entry.chain) {
     entry.chain = chain;
@@ -243,6 +251,7 @@ void Scene::ApplyEdits() {
     if (entry->collider->isTrigger != entry->trigger) {
       replace_.push_back(entry);  // a trigger turning solid or back changes how it is placed
     } else if (entry->standalone) {
+      if (entry->group) LeaveGroup(*entry);
       SyncStandalone(*entry);
     } else {
       SyncMember(*entry, true);
@@ -335,6 +344,7 @@ void Scene::PlacePending() {
   }
   pending_.clear();
   batchingStill_ = false;
+  MakeGroup();
   AddStillObjects(*broadphase_, stillBatch_, WITHOUT_BODY);
   // A level's worth of room, not needed again until the next level.
   std::vector<StillObject>().swap(stillBatch_);
@@ -375,7 +385,14 @@ void Scene::Place(ColliderEntry& entry) {
   Vector3 lossyScale = entry.transform->lossyScale();
   Reshape(entry, SizeOf(collider, lossyScale));
   entry.standalone = entry.trigger || !entry.owner;
-  if (entry.standalone) {
+  if (batchingStill_ && !entry.trigger && !entry.owner) {
+    // Joins the batch's group (MakeGroup), under the id its own object would have taken.
+    Vector3 middle;
+    Quaternion rotation;
+    PlacementOf(entry, lossyScale, middle, rotation);
+    groupBatch_.push_back({&entry, middle, ++broadphase_->m_gid, rotation});
+    SetPolled(entry, false);
+  } else if (entry.standalone) {
     entry.object = std::make_unique<btCollisionObject>();
     btCollisionObject& object = *entry.object;
     object.setCollisionShape(entry.shape->shape.get());
@@ -407,7 +424,13 @@ void Scene::Unplace(ColliderEntry& entry) {
     std::erase(polledColliders_, &entry);
     entry.polled = false;
   }
-  if (entry.standalone) {
+  if (entry.group) {
+    RemoveFromGroup(entry);
+    shapes_.Release(entry.shape);
+  } else if (entry.standalone && !entry.object) {  // waits for its group (MakeGroup)
+    std::erase_if(groupBatch_, [&](const StillGroup::Member& m) { return m.entry == &entry; });
+    shapes_.Release(entry.shape);
+  } else if (entry.standalone) {
     // Without a pair it touches nothing.
     if (!entry.trigger && entry.pairs > 0) WakeTouching(entry.object.get());
     RemoveStandaloneObject(*entry.object);

@@ -11,6 +11,7 @@ namespace engine::physics_internal {
 ColliderEntry* Scene::ColliderAt(const btCollisionObject* object, int childIndex) {
   ObjectTag tag = TagOf(object);
   if (tag.collider) return tag.collider;
+  if (tag.still) return tag.still->EntryAt(childIndex);
   return tag.body ? MemberAt(*tag.body, childIndex) : nullptr;
 }
 

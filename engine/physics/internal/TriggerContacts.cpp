@@ -173,6 +173,9 @@ class CollisionConfiguration final : public btDefaultCollisionConfiguration {
                      &marginDepth_) {}
 
   btCollisionAlgorithmCreateFunc* getCollisionAlgorithmCreateFunc(int type0, int type1) override {
+    // A group of still solids against a convex shape; a compound meets it child by child.
+    if (type0 == StillGroupShape::TYPE && btBroadphaseProxy::isConvex(type1)) return &groupFirst_;
+    if (type1 == StillGroupShape::TYPE && btBroadphaseProxy::isConvex(type0)) return &groupSecond_;
     btCollisionAlgorithmCreateFunc* usual =
         btDefaultCollisionConfiguration::getCollisionAlgorithmCreateFunc(type0, type1);
     return usual == m_convexConvexCreateFunc ? &convexPairs_ : usual;
@@ -187,12 +190,15 @@ class CollisionConfiguration final : public btDefaultCollisionConfiguration {
     btDefaultCollisionConstructionInfo info;
     info.m_defaultMaxPersistentManifoldPoolSize = POOLED_PAIRS;
     info.m_defaultMaxCollisionAlgorithmPoolSize = POOLED_PAIRS;
+    info.m_customCollisionAlgorithmMaxElementSize = sizeof(StillGroupAlgorithm);
     return info;
   }
   static constexpr int POOLED_PAIRS = 256;
 
   MarginDepth marginDepth_;
   TriggerAwareConvexPairs convexPairs_;
+  StillGroupPairs groupFirst_{false};
+  StillGroupPairs groupSecond_{true};
 };
 
 }  // namespace

@@ -154,9 +154,12 @@ Scene::~Scene() {
   }
   while (!groups_.empty()) DestroyGroup(*groups_.back());
   for (auto& entry : colliders_) {
-    if (entry->object) RemoveStandaloneObject(*entry->object);
-    entry->object.reset();
-    entry->group = nullptr;
+    if (!entry->grouped && entry->object) {
+      RemoveStandaloneObject(*entry->object);
+      delete entry->object;
+    }
+    entry->object = nullptr;
+    entry->grouped = false;
     entry->collider->entry_ = nullptr;
     entry->collider->system_ = nullptr;
   }

@@ -49,17 +49,33 @@ struct ObjectTag {
 
 ObjectTag TagOf(const btCollisionObject* object);
 
-// Kept small: a level has one per key.
+// A member's placement in its body's frame before the centre-of-mass shift, and VersionBelow the
+// body when last read.
+struct MemberPlacement {
+  std::uint64_t version = 0;
+  Vector3 localPosition;
+  Quaternion localRotation;
+};
+
+// Kept small: a level has one per key (88 bytes, which the heap rounds up to 96).
 struct ColliderEntry {
   Collider* collider = nullptr;
   Transform* transform = nullptr;
   BodyEntry* owner = nullptr;   // the body it belongs to, as placed
   SharedShape* shape = nullptr;  // while placed
-  std::unique_ptr<btCollisionObject> object;  // standalone only, unless in a group
-  StillGroup* group = nullptr;  // a still solid sharing its group's object, as its child
-  std::uint32_t child = 0;
+  // Standalone only: its own collision object (made and freed by the scene), or when `grouped`
+  // the group whose object it shares as child number `child` (see StillGroup.h).
+  union {
+    btCollisionObject* object = nullptr;
+    StillGroup* group;
+  };
+  std::unique_ptr<MemberPlacement> member;  // members only
   std::uintptr_t chain = 0;  // identity of the ancestors, to notice a new parent
+  std::uint64_t seenVersion = 0;  // polled: the transform's hierarchyVersion when last looked at
   std::uint32_t index = 0;   // in Scene::colliders_
+  std::uint32_t child = 0;
+  std::uint32_t pairs = 0;  // own object: broadphase pairs it is in (Scene::PairCounter)
+  bool grouped = false;
   bool placed = false;
   bool pending = false;     // waits in Scene::pending_ to be placed
   bool edited = false;      // waits in Scene::edited_
@@ -68,15 +84,8 @@ struct ColliderEntry {
   // Scene::polledColliders_; otherwise the transform's moves are watched.
   bool polled = false;
   bool watching = false;
-  std::uint64_t seenVersion = 0;  // the transform's hierarchyVersion when last looked at
-  bool standalone = false;  // has its own collision object (static solid or trigger)
+  bool standalone = false;  // not a member of a body's shape (static solid or trigger)
   bool trigger = false;     // isTrigger as placed
-  std::uint32_t pairs = 0;  // standalone: broadphase pairs its object is in (Scene::PairCounter)
-  // Members only: VersionBelow the body when last read, and the placement in the body's frame
-  // before the centre-of-mass shift.
-  std::uint64_t version = 0;
-  Vector3 localPosition;
-  Quaternion localRotation;
 };
 
 struct BodyEntry {

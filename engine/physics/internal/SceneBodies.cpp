@@ -226,20 +226,21 @@ void Scene::RebuildCompound(BodyEntry& body) {
   float total = 0;
   for (const ColliderEntry* member : body.members) {
     float weight = VolumeOf(member->collider->shapeType(), member->shape->size);
-    centerOfMass += member->localPosition * weight;
+    centerOfMass += member->member->localPosition * weight;
     total += weight;
   }
   if (total > 0) centerOfMass /= total;
   // One unturned collider: the body uses its shape as it is, which spares Bullet the compound's
   // bookkeeping (and its allocations whenever a pair forms). Ragdoll bones are like that.
   bool direct = body.members.size() == 1 &&
-                ExactlyEqual(body.members[0]->localRotation, Quaternion::identity());
+                ExactlyEqual(body.members[0]->member->localRotation, Quaternion::identity());
   if (direct) {
-    centerOfMass = body.members[0]->localPosition;
+    centerOfMass = body.members[0]->member->localPosition;
   } else {
     for (const ColliderEntry* member : body.members) {
       compound.addChildShape(
-          btTransform(ToBt(member->localRotation), ToBt(member->localPosition - centerOfMass)),
+          btTransform(ToBt(member->member->localRotation),
+                      ToBt(member->member->localPosition - centerOfMass)),
           member->shape->shape.get());
     }
     compound.recalculateLocalAabb();

@@ -23,7 +23,7 @@ void Scene::LeaveGroup(ColliderEntry& entry) {
   const btTransform placement = group.PlacementOf(child);
   const int id = group.IdOf(child);
   RemoveFromGroup(entry);
-  entry.object = std::make_unique<btCollisionObject>();
+  entry.object = new btCollisionObject();
   btCollisionObject& object = *entry.object;
   object.setCollisionShape(entry.shape->shape.get());
   object.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
@@ -41,6 +41,7 @@ void Scene::RemoveFromGroup(ColliderEntry& entry) {
   StillGroup& group = *entry.group;
   const int child = static_cast<int>(entry.child);
   entry.group = nullptr;
+  entry.grouped = false;
   WakeTouchingChild(group, child);
   const bool boundsChanged = group.Remove(child);
   if (group.liveCount() == 0) {

@@ -134,7 +134,7 @@ void Scene::TransformMoved(Transform& transform, const QueryFilter* query) {
 void Scene::ColliderMoved(ColliderEntry& entry, const QueryFilter* query) {
   // A pending collider is placed afresh later in this sync.
   if (!entry.placed || entry.pending) return;
-  if (entry.group) LeaveGroup(entry);
+  if (entry.grouped) LeaveGroup(entry);
   std::uintptr_t chain = ChainOf(entry.transform);
   if (chain != entry.chain) {
     entry.chain = chain;
@@ -251,7 +251,7 @@ void Scene::ApplyEdits() {
     if (entry->collider->isTrigger != entry->trigger) {
       replace_.push_back(entry);  // a trigger turning solid or back changes how it is placed
     } else if (entry->standalone) {
-      if (entry->group) LeaveGroup(*entry);
+      if (entry->grouped) LeaveGroup(*entry);
       SyncStandalone(*entry);
     } else {
       SyncMember(*entry, true);
@@ -282,8 +282,8 @@ void Scene::SyncMember(ColliderEntry& entry, bool edited) {
     replace_.push_back(&entry);  // moved out from under its body
     return;
   }
-  bool shifted = below != entry.version;
-  entry.version = below;
+  bool shifted = below != entry.member->version;
+  entry.member->version = below;
   // The body's own scale may have changed with it, so the size is checked on every move.
   Vector3 lossyScale = entry.transform->lossyScale();
   bool resized = Reshape(entry, SizeOf(*entry.collider, lossyScale));
@@ -308,9 +308,11 @@ bool Scene::ComputeMemberPlacement(ColliderEntry& entry, Vector3 lossyScale) {
     position = toBody * (worldPosition - bodyTransform.position());
     rotation = Normalized(toBody * worldRotation);
   }
-  bool changed = position != entry.localPosition || !ExactlyEqual(rotation, entry.localRotation);
-  entry.localPosition = position;
-  entry.localRotation = rotation;
+  MemberPlacement& placement = *entry.member;
+  bool changed =
+      position != placement.localPosition || !ExactlyEqual(rotation, placement.localRotation);
+  placement.localPosition = position;
+  placement.localRotation = rotation;
   return changed;
 }
 
@@ -343,6 +345,11 @@ void Scene::PlacePending() {
     if (i < count) place(*pending_[i]);
   }
   pending_.clear();
+  if (batchingStill_) {
+    // A level's worth of room, not needed again until the next level; the usual few stay.
+    std::vector<ColliderEntry*>().swap(pending_);
+    pending_.reserve(STILL_BATCH);
+  }
   batchingStill_ = false;
   MakeGroup();
   AddStillObjects(*broadphase_, stillBatch_, WITHOUT_BODY);
@@ -393,7 +400,7 @@ void Scene::Place(ColliderEntry& entry) {
     groupBatch_.push_back({&entry, middle, ++broadphase_->m_gid, rotation});
     SetPolled(entry, false);
   } else if (entry.standalone) {
-    entry.object = std::make_unique<btCollisionObject>();
+    entry.object = new btCollisionObject();
     btCollisionObject& object = *entry.object;
     object.setCollisionShape(entry.shape->shape.get());
     int flags = btCollisionObject::CF_STATIC_OBJECT;
@@ -407,7 +414,8 @@ void Scene::Place(ColliderEntry& entry) {
     if (entry.owner) entry.owner->riders.push_back(&entry);
     SetPolled(entry, entry.owner && entry.owner->kinematic);
   } else {
-    entry.version = VersionBelow(entry.transform, entry.owner->transform);
+    entry.member = std::make_unique<MemberPlacement>();
+    entry.member->version = VersionBelow(entry.transform, entry.owner->transform);
     ComputeMemberPlacement(entry, lossyScale);
     entry.owner->members.push_back(&entry);
     entry.owner->compoundDirty = true;
@@ -424,7 +432,7 @@ void Scene::Unplace(ColliderEntry& entry) {
     std::erase(polledColliders_, &entry);
     entry.polled = false;
   }
-  if (entry.group) {
+  if (entry.grouped) {
     RemoveFromGroup(entry);
     shapes_.Release(entry.shape);
   } else if (entry.standalone && !entry.object) {  // waits for its group (MakeGroup)
@@ -432,15 +440,17 @@ void Scene::Unplace(ColliderEntry& entry) {
     shapes_.Release(entry.shape);
   } else if (entry.standalone) {
     // Without a pair it touches nothing.
-    if (!entry.trigger && entry.pairs > 0) WakeTouching(entry.object.get());
+    if (!entry.trigger && entry.pairs > 0) WakeTouching(entry.object);
     RemoveStandaloneObject(*entry.object);
-    entry.object.reset();
+    delete entry.object;
+    entry.object = nullptr;
     if (entry.owner) std::erase(entry.owner->riders, &entry);
     shapes_.Release(entry.shape);
   } else {
     std::erase(entry.owner->members, &entry);
     entry.owner->compoundDirty = true;
     retiredShapes_.push_back(entry.shape);
+    entry.member.reset();
   }
   entry.shape = nullptr;
   entry.placed = false;

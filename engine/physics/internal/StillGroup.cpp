@@ -83,6 +83,7 @@ StillGroup::StillGroup(std::vector<Member> members) : shape_(*this) {
   children_.swap(ordered);
   for (int i = 0; i < n; ++i) {
     children_[i].entry->group = this;
+    children_[i].entry->grouped = true;
     children_[i].entry->child = static_cast<std::uint32_t>(i);
   }
 }

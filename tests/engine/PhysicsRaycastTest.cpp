@@ -475,6 +475,29 @@ TEST_P(RaycastAfterChangeTest, TheNextRaySeesIt) {
   EXPECT_NEAR(hit.distance, GetParam().distance, 1e-3);
 }
 
+// The same changes to a wall that came in with a level's worth of others in one frame: still
+// colliders placed together share one simulation object until something changes them.
+TEST_P(RaycastAfterChangeTest, TheNextRaySeesItOnAWallPlacedWithManyOthers) {
+  for (int i = 0; i < 40; ++i) Wall("other " + std::to_string(i), {-40.0f - 5.0f * i, 0, 5});
+  GameObject* wall = Wall("wall", {0, 0, 5});
+  for (int i = 0; i < 40; ++i) Wall("more " + std::to_string(i), {40.0f + 5.0f * i, 0, 5});
+  Step();
+  RaycastHit hit;
+  ASSERT_TRUE(Cast({0, 0, 0}, {0, 0, 1}, hit));
+  EXPECT_EQ(hit.transform(), &wall->transform());
+
+  GetParam().change(*world_, *wall);
+  Step(GetParam().framesAfter);
+  const bool hitSomething = Cast(GetParam().origin, {0, 0, 1}, hit, 100);
+  if (GetParam().distance < 0) {
+    EXPECT_FALSE(hitSomething) << "hit " << (hitSomething ? hit.transform()->name() : "");
+    return;
+  }
+  ASSERT_TRUE(hitSomething);
+  EXPECT_EQ(hit.transform(), &wall->transform());
+  EXPECT_NEAR(hit.distance, GetParam().distance, 1e-3);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Changes, RaycastAfterChangeTest,
     testing::Values(

@@ -397,7 +397,7 @@ void Scene::Place(ColliderEntry& entry) {
     Vector3 middle;
     Quaternion rotation;
     PlacementOf(entry, lossyScale, middle, rotation);
-    groupBatch_.push_back({&entry, middle, ++broadphase_->m_gid, rotation});
+    groupBatch_.push_back({&entry, middle, ++broadphase_->m_gid, rotation, {}});
     SetPolled(entry, false);
   } else if (entry.standalone) {
     entry.object = new btCollisionObject();

@@ -72,8 +72,8 @@ StillGroup::StillGroup(std::vector<Member> members) : shape_(*this) {
   std::vector<Item> items(n);
   for (int i = 0; i < n; ++i) {
     btVector3 low, high;
-    BoundsOf(i, low, high);
-    leaves[i] = StillBounds::Of(low, high);
+    ShapeOf(i)->getAabb(PlacementOf(i), low, high);
+    children_[i].bounds = leaves[i] = StillBounds::Of(low, high);
     items[i] = {(low + high) * btScalar(0.5), i};
   }
   nodes_.resize(n - 1);
@@ -114,15 +114,8 @@ const btCollisionShape* StillGroup::ShapeOf(int child) const {
   return children_[child].entry->shape->shape.get();
 }
 
-void StillGroup::BoundsOf(int child, btVector3& low, btVector3& high) const {
-  ShapeOf(child)->getAabb(PlacementOf(child), low, high);
-}
-
 StillBounds StillGroup::LeafBounds(int child) const {
-  if (!children_[child].entry) return StillBounds::Empty();
-  btVector3 low, high;
-  BoundsOf(child, low, high);
-  return StillBounds::Of(low, high);
+  return children_[child].entry ? children_[child].bounds : StillBounds::Empty();
 }
 
 StillBounds StillGroup::BoundsOfRange(const Range& range) const {

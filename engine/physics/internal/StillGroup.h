@@ -77,6 +77,7 @@ class StillGroup {
     Vector3 position;
     int id;
     Quaternion rotation;
+    StillBounds bounds;  // as Bullet computes them for the shape there (set by the group)
   };
   // Each entry learns its group and child index; the members are reordered for the tree.
   explicit StillGroup(std::vector<Member> members);
@@ -97,7 +98,10 @@ class StillGroup {
   btTransform PlacementOf(int child) const {
     return btTransform(ToBt(children_[child].rotation), ToBt(children_[child].position));
   }
-  void BoundsOf(int child, btVector3& low, btVector3& high) const;
+  void BoundsOf(int child, btVector3& low, btVector3& high) const {
+    low = children_[child].bounds.Low();
+    high = children_[child].bounds.High();
+  }
 
   // Takes the child out (it no longer collides nor is hit) and drops the pair algorithms' work on
   // it. True when the group's bounds changed.
@@ -107,7 +111,7 @@ class StillGroup {
   template <class F>
   void ForEachOverlapping(const btVector3& low, const btVector3& high, const F& visit) const;
   // Calls visit(child) for every child still in the group whose bounds the ray meets, by
-  // Bullet's own ray and box test (btRayAabb2), so that exactly the children whose proxies the
+  // Bullet's own ray and box test (btRayAabb2's arithmetic), so that exactly the children whose proxies the
   // broadphase's walk would have reached are visited.
   template <class F>
   void ForEachOnRay(const btVector3& from, const btVector3& directionInverse,
@@ -235,10 +239,24 @@ void StillGroup::ForEachOnRay(const btVector3& from, const btVector3& directionI
                               const unsigned signs[3], btScalar lambdaMax, const F& visit) const {
   const int n = static_cast<int>(children_.size());
   if (n == 0 || root_.empty()) return;
-  auto meets = [&](const btVector3& low, const btVector3& high) {
-    btVector3 bounds[2] = {low, high};
-    btScalar tmin = 1;
-    return btRayAabb2(from, directionInverse, signs, bounds, tmin, 0, lambdaMax);
+  // btRayAabb2's arithmetic, step for step, on the stored floats.
+  const float origin[3] = {from.x(), from.y(), from.z()};
+  const float inverse[3] = {directionInverse.x(), directionInverse.y(), directionInverse.z()};
+  auto meets = [&](const StillBounds& box) {
+    const float* sides[2] = {box.low, box.high};
+    btScalar tmin = (sides[signs[0]][0] - origin[0]) * inverse[0];
+    btScalar tmax = (sides[1 - signs[0]][0] - origin[0]) * inverse[0];
+    const btScalar tymin = (sides[signs[1]][1] - origin[1]) * inverse[1];
+    const btScalar tymax = (sides[1 - signs[1]][1] - origin[1]) * inverse[1];
+    if (tmin > tymax || tymin > tmax) return false;
+    if (tymin > tmin) tmin = tymin;
+    if (tymax < tmax) tmax = tymax;
+    const btScalar tzmin = (sides[signs[2]][2] - origin[2]) * inverse[2];
+    const btScalar tzmax = (sides[1 - signs[2]][2] - origin[2]) * inverse[2];
+    if (tmin > tzmax || tzmin > tmax) return false;
+    if (tzmin > tmin) tmin = tzmin;
+    if (tzmax < tmax) tmax = tzmax;
+    return tmin < lambdaMax && tmax > 0;
   };
   Range stack[64];
   int depth = 0;
@@ -246,17 +264,15 @@ void StillGroup::ForEachOnRay(const btVector3& from, const btVector3& directionI
   while (depth > 0) {
     const Range range = stack[--depth];
     if (range.count == 1) {
-      if (!children_[range.first].entry) continue;
-      btVector3 low, high;
-      BoundsOf(range.first, low, high);
-      if (meets(low, high)) visit(range.first);
+      if (children_[range.first].entry && meets(children_[range.first].bounds)) visit(range.first);
       continue;
     }
     const StillBounds& node = nodes_[range.node];
-    if (node.empty() || !meets(node.Low(), node.High())) continue;
+    if (node.empty() || !meets(node)) continue;
+    // The second half first, in the order btDbvt walks a tree along a ray.
     const int left = range.count / 2;
-    stack[depth++] = {range.node + left, range.first + left, range.count - left};
     stack[depth++] = {range.node + 1, range.first, left};
+    stack[depth++] = {range.node + left, range.first + left, range.count - left};
   }
 }
 

@@ -223,9 +223,8 @@ void Scene::RemoveStandaloneObject(btCollisionObject& object) {
 void Scene::AddCollider(Collider& collider) {
   auto entry = std::make_unique<ColliderEntry>();
   entry->collider = &collider;
-  entry->transform = &collider.transform();
   entry->index = static_cast<std::uint32_t>(colliders_.size());
-  entry->transform->WatchMoves();
+  entry->transform()->WatchMoves();
   entry->watching = true;
   collider.entry_ = entry.get();
   MarkPending(*entry);
@@ -243,7 +242,7 @@ void Scene::RemoveCollider(Collider& collider, bool transformAlive) {
   if (entry->edited) std::erase(edited_, entry);
   std::erase(replace_, entry);
   if (entry->stale) std::erase(stale_, entry);
-  if (transformAlive && entry->watching) entry->transform->UnwatchMoves();
+  if (transformAlive && entry->watching) entry->transform()->UnwatchMoves();
   if (delivering_) {
     for (TriggerPair& pair : entries_) {
       if (pair.trigger == &collider) pair.trigger = nullptr;

@@ -57,10 +57,9 @@ struct MemberPlacement {
   Quaternion localRotation;
 };
 
-// Kept small: a level has one per key (88 bytes, which the heap rounds up to 96).
+// Kept small: a level has one per key (72 bytes, an 80-byte heap block).
 struct ColliderEntry {
   Collider* collider = nullptr;
-  Transform* transform = nullptr;
   BodyEntry* owner = nullptr;   // the body it belongs to, as placed
   SharedShape* shape = nullptr;  // while placed
   // Standalone only: its own collision object (made and freed by the scene), or when `grouped`
@@ -73,19 +72,23 @@ struct ColliderEntry {
   std::uintptr_t chain = 0;  // identity of the ancestors, to notice a new parent
   std::uint64_t seenVersion = 0;  // polled: the transform's hierarchyVersion when last looked at
   std::uint32_t index = 0;   // in Scene::colliders_
-  std::uint32_t child = 0;
-  std::uint32_t pairs = 0;  // own object: broadphase pairs it is in (Scene::PairCounter)
-  bool grouped = false;
-  bool placed = false;
-  bool pending = false;     // waits in Scene::pending_ to be placed
-  bool edited = false;      // waits in Scene::edited_
-  bool stale = false;       // moved, and waits in Scene::stale_ to be placed there
+  union {
+    std::uint32_t pairs = 0;  // own object: broadphase pairs it is in (Scene::PairCounter)
+    std::uint32_t child;      // grouped
+  };
+  bool grouped : 1 = false;
+  bool placed : 1 = false;
+  bool pending : 1 = false;     // waits in Scene::pending_ to be placed
+  bool edited : 1 = false;      // waits in Scene::edited_
+  bool stale : 1 = false;       // moved, and waits in Scene::stale_ to be placed there
   // Placed on a kinematic body (a member or a rider): its moves are found by looking, see
   // Scene::polledColliders_; otherwise the transform's moves are watched.
-  bool polled = false;
-  bool watching = false;
-  bool standalone = false;  // not a member of a body's shape (static solid or trigger)
-  bool trigger = false;     // isTrigger as placed
+  bool polled : 1 = false;
+  bool watching : 1 = false;
+  bool standalone : 1 = false;  // not a member of a body's shape (static solid or trigger)
+  bool trigger : 1 = false;     // isTrigger as placed
+
+  Transform* transform() const { return &collider->transform(); }
 };
 
 struct BodyEntry {

@@ -23,6 +23,7 @@ void Scene::LeaveGroup(ColliderEntry& entry) {
   const btTransform placement = group.PlacementOf(child);
   const int id = group.IdOf(child);
   RemoveFromGroup(entry);
+  entry.pairs = 0;
   entry.object = new btCollisionObject();
   btCollisionObject& object = *entry.object;
   object.setCollisionShape(entry.shape->shape.get());

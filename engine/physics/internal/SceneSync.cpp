@@ -44,8 +44,8 @@ Vector3 WorldCenter(const Transform& transform, Vector3 center, Vector3 lossySca
 
 void PlacementOf(const ColliderEntry& entry, Vector3 lossyScale, Vector3& middle,
                  Quaternion& rotation) {
-  rotation = entry.transform->rotation();
-  middle = WorldCenter(*entry.transform, entry.collider->center, lossyScale, rotation);
+  rotation = entry.transform()->rotation();
+  middle = WorldCenter(*entry.transform(), entry.collider->center, lossyScale, rotation);
 }
 
 btTransform ObjectPlacement(const ColliderEntry& entry, Vector3 lossyScale) {
@@ -135,7 +135,7 @@ void Scene::ColliderMoved(ColliderEntry& entry, const QueryFilter* query) {
   // A pending collider is placed afresh later in this sync.
   if (!entry.placed || entry.pending) return;
   if (entry.grouped) LeaveGroup(entry);
-  std::uintptr_t chain = ChainOf(entry.transform);
+  std::uintptr_t chain = ChainOf(entry.transform());
   if (chain != entry.chain) {
     entry.chain = chain;
     if (FindOwner(entry) != entry.owner) {  // reparented under a body, or out from under one
@@ -169,7 +169,7 @@ void Scene::PollMoves(const QueryFilter* query) {
   for (ColliderEntry* entry : polledColliders_) {
     bool seen = !query || (entry->standalone ? query->MaySee(*entry) : entry->owner->inSight);
     if (!seen) continue;
-    std::uint64_t version = entry->transform->hierarchyVersion();
+    std::uint64_t version = entry->transform()->hierarchyVersion();
     if (version == entry->seenVersion) continue;
     entry->seenVersion = version;
     ColliderMoved(*entry, query);
@@ -178,16 +178,23 @@ void Scene::PollMoves(const QueryFilter* query) {
 
 // Either looked at (on the list, not watched) or watched; an entry taken off the list without
 // being watched again (Unplace) is neither until it is placed.
+Transform* TransformOf(const ColliderEntry& entry) {
+  return entry.transform();
+}
+Transform* TransformOf(const BodyEntry& body) {
+  return body.transform;
+}
+
 template <class Entry>
 void SetPolledIn(std::vector<Entry*>& list, Entry& entry, bool polled) {
   if (entry.polled == polled && entry.watching != polled) return;
   if (polled) {
     if (!entry.polled) list.push_back(&entry);
-    entry.seenVersion = entry.transform->hierarchyVersion();
-    if (entry.watching) entry.transform->UnwatchMoves();
+    entry.seenVersion = TransformOf(entry)->hierarchyVersion();
+    if (entry.watching) TransformOf(entry)->UnwatchMoves();
   } else {
     if (entry.polled) std::erase(list, &entry);
-    if (!entry.watching) entry.transform->WatchMoves();
+    if (!entry.watching) TransformOf(entry)->WatchMoves();
   }
   entry.polled = polled;
   entry.watching = !polled;
@@ -261,7 +268,7 @@ void Scene::ApplyEdits() {
 }
 
 void Scene::SyncStandalone(ColliderEntry& entry) {
-  Vector3 lossyScale = entry.transform->lossyScale();
+  Vector3 lossyScale = entry.transform()->lossyScale();
   btCollisionObject& object = *entry.object;
   object.setWorldTransform(ObjectPlacement(entry, lossyScale));
   if (Reshape(entry, SizeOf(*entry.collider, lossyScale))) {
@@ -277,7 +284,7 @@ void Scene::SyncStandalone(ColliderEntry& entry) {
 
 void Scene::SyncMember(ColliderEntry& entry, bool edited) {
   BodyEntry& body = *entry.owner;
-  std::uint64_t below = VersionBelow(entry.transform, body.transform);
+  std::uint64_t below = VersionBelow(entry.transform(), body.transform);
   if (below == NOT_BELOW) {
     replace_.push_back(&entry);  // moved out from under its body
     return;
@@ -285,7 +292,7 @@ void Scene::SyncMember(ColliderEntry& entry, bool edited) {
   bool shifted = below != entry.member->version;
   entry.member->version = below;
   // The body's own scale may have changed with it, so the size is checked on every move.
-  Vector3 lossyScale = entry.transform->lossyScale();
+  Vector3 lossyScale = entry.transform()->lossyScale();
   bool resized = Reshape(entry, SizeOf(*entry.collider, lossyScale));
   if (resized) body.compoundDirty = true;
   if ((shifted || edited || resized) && ComputeMemberPlacement(entry, lossyScale)) {
@@ -298,13 +305,13 @@ bool Scene::ComputeMemberPlacement(ColliderEntry& entry, Vector3 lossyScale) {
   Vector3 center = entry.collider->center;
   Vector3 position;
   Quaternion rotation;
-  if (entry.transform == &bodyTransform) {
+  if (entry.transform() == &bodyTransform) {
     // Exact, so that a moving body never sees float noise as a change of its shape.
     position = Scale(center, lossyScale);
   } else {
     Quaternion toBody = Inverse(bodyTransform.rotation());
-    Quaternion worldRotation = entry.transform->rotation();
-    Vector3 worldPosition = WorldCenter(*entry.transform, center, lossyScale, worldRotation);
+    Quaternion worldRotation = entry.transform()->rotation();
+    Vector3 worldPosition = WorldCenter(*entry.transform(), center, lossyScale, worldRotation);
     position = toBody * (worldPosition - bodyTransform.position());
     rotation = Normalized(toBody * worldRotation);
   }
@@ -365,7 +372,7 @@ Rigidbody* Scene::RegisteredBodyOn(const GameObject& object) {
 }
 
 BodyEntry* Scene::FindOwner(const ColliderEntry& entry) const {
-  for (const Transform* t = entry.transform; t; t = t->parent()) {
+  for (const Transform* t = entry.transform(); t; t = t->parent()) {
     if (Rigidbody* body = RegisteredBodyOn(t->gameObject())) return body->entry_;
   }
   return nullptr;
@@ -388,8 +395,8 @@ void Scene::Place(ColliderEntry& entry) {
   const Collider& collider = *entry.collider;
   entry.owner = FindOwner(entry);
   entry.trigger = collider.isTrigger;
-  entry.chain = ChainOf(entry.transform);
-  Vector3 lossyScale = entry.transform->lossyScale();
+  entry.chain = ChainOf(entry.transform());
+  Vector3 lossyScale = entry.transform()->lossyScale();
   Reshape(entry, SizeOf(collider, lossyScale));
   entry.standalone = entry.trigger || !entry.owner;
   if (batchingStill_ && !entry.trigger && !entry.owner) {
@@ -415,7 +422,7 @@ void Scene::Place(ColliderEntry& entry) {
     SetPolled(entry, entry.owner && entry.owner->kinematic);
   } else {
     entry.member = std::make_unique<MemberPlacement>();
-    entry.member->version = VersionBelow(entry.transform, entry.owner->transform);
+    entry.member->version = VersionBelow(entry.transform(), entry.owner->transform);
     ComputeMemberPlacement(entry, lossyScale);
     entry.owner->members.push_back(&entry);
     entry.owner->compoundDirty = true;

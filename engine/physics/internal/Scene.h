@@ -233,6 +233,8 @@ class Scene {
   void LeaveGroup(ColliderEntry& entry);
   void RemoveFromGroup(ColliderEntry& entry);
   void DestroyGroup(StillGroup& group);
+  // The groups' bounds (and their proxies') after children left, before anything reads them.
+  void RefitGroups();
   void WakeTouchingChild(const StillGroup& group, int child);
   // Gives the entry the shared shape of that size; false when it has it already.
   bool Reshape(ColliderEntry& entry, const ShapeSize& size);

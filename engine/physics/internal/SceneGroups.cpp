@@ -43,13 +43,16 @@ void Scene::RemoveFromGroup(ColliderEntry& entry) {
   const int child = static_cast<int>(entry.child);
   entry.group = nullptr;
   entry.grouped = false;
-  WakeTouchingChild(group, child);
-  const bool boundsChanged = group.Remove(child);
-  if (group.liveCount() == 0) {
-    DestroyGroup(group);
-  } else if (boundsChanged) {
-    SetStillBounds(*broadphase_, group.object().getBroadphaseHandle(), group.bounds().Low(),
-                   group.bounds().High());
+  if (group.Touching(child)) WakeTouchingChild(group, child);
+  group.Remove(child);
+  if (group.liveCount() == 0) DestroyGroup(group);
+}
+
+void Scene::RefitGroups() {
+  for (const auto& group : groups_) {
+    if (!group->Refit()) continue;
+    SetStillBounds(*broadphase_, group->object().getBroadphaseHandle(), group->bounds().Low(),
+                   group->bounds().High());
   }
 }
 

@@ -103,6 +103,7 @@ void Scene::SyncFor(const QueryFilter* query) {
   }
   for (SharedShape* shape : retiredShapes_) shapes_.Release(shape);
   retiredShapes_.clear();
+  RefitGroups();
   for (auto& joint : joints_) {
     if (joint->joint->connectedBody.get() != joint->connectedRef) jointsDirty_ = true;
   }

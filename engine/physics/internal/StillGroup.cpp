@@ -62,6 +62,7 @@ StillGroup::StillGroup(std::vector<Member> members) : shape_(*this) {
   object_.forceActivationState(ISLAND_SLEEPING);
   // The bodies above a level: its character's bones and trigger, a few props.
   algorithms_.reserve(16);
+  removed_.reserve(16);
   if (n == 0) {
     root_ = StillBounds::Empty();
     return;
@@ -122,10 +123,46 @@ StillBounds StillGroup::BoundsOfRange(const Range& range) const {
   return range.count == 1 ? LeafBounds(range.first) : nodes_[range.node];
 }
 
-bool StillGroup::Remove(int child) {
+bool StillGroup::Touching(int child) const {
+  for (const StillGroupAlgorithm* algorithm : algorithms_) {
+    if (algorithm->Has(child)) return true;
+  }
+  return false;
+}
+
+void StillGroup::Remove(int child) {
   for (StillGroupAlgorithm* algorithm : algorithms_) algorithm->Drop(child);
   children_[child].entry = nullptr;
   --live_;
+  removed_.push_back(child);
+}
+
+bool StillGroup::Refit() {
+  if (removed_.empty()) return false;
+  const StillBounds before = root_;
+  const int n = static_cast<int>(children_.size());
+  int depth = 0;
+  while ((1 << depth) < n) ++depth;
+  // Each path costs its depth; past a share of the tree, all of it at once costs less.
+  if (static_cast<std::size_t>(depth) * 4 * removed_.size() < children_.size()) {
+    for (int child : removed_) RefitAbove(child);
+  } else {
+    RefitRange(0, 0, n);
+  }
+  removed_.clear();
+  root_ = n >= 2 ? nodes_[0] : LeafBounds(0);
+  return !(root_ == before);
+}
+
+StillBounds StillGroup::RefitRange(int node, int first, int count) {
+  if (count == 1) return LeafBounds(first);
+  const int left = count / 2;
+  nodes_[node] =
+      Merged(RefitRange(node + 1, first, left), RefitRange(node + left, first + left, count - left));
+  return nodes_[node];
+}
+
+void StillGroup::RefitAbove(int child) {
   const int n = static_cast<int>(children_.size());
   // The nodes above the child, from the root down; then refitted from the child up, as far as
   // they change.
@@ -140,7 +177,6 @@ bool StillGroup::Remove(int child) {
       range = {range.node + left, range.first + left, range.count - left};
     }
   }
-  const StillBounds before = root_;
   for (int d = depth - 1; d >= 0; --d) {
     const Range& range = path[d];
     const int left = range.count / 2;
@@ -150,8 +186,6 @@ bool StillGroup::Remove(int child) {
     if (bounds == nodes_[range.node]) break;
     nodes_[range.node] = bounds;
   }
-  root_ = n >= 2 ? nodes_[0] : LeafBounds(0);
-  return !(root_ == before);
 }
 
 void StillGroup::Detach(StillGroupAlgorithm* algorithm) {
@@ -205,6 +239,13 @@ void StillGroupAlgorithm::Sweep() {
     DestroyAlgorithm(*m_dispatcher, at(i).algorithm);
     RemoveAt(i);
   }
+}
+
+bool StillGroupAlgorithm::Has(int child) const {
+  for (int i = 0; i < size(); ++i) {
+    if ((i < INLINE_NEAR ? near_[i] : more_[i - INLINE_NEAR]).child == child) return true;
+  }
+  return false;
 }
 
 void StillGroupAlgorithm::Drop(int child) {

@@ -103,9 +103,13 @@ class StillGroup {
     high = children_[child].bounds.High();
   }
 
+  // Whether a pair algorithm works on the child (its manifold may hold contacts).
+  bool Touching(int child) const;
   // Takes the child out (it no longer collides nor is hit) and drops the pair algorithms' work on
-  // it. True when the group's bounds changed.
-  bool Remove(int child);
+  // it. The bounds above it wait for Refit: a level going takes its keys out one by one.
+  void Remove(int child);
+  // Brings the bounds up to date with the children taken out; true when the group's changed.
+  bool Refit();
 
   // Calls visit(child) for every child still in the group whose bounds overlap [low, high].
   template <class F>
@@ -139,6 +143,8 @@ class StillGroup {
   StillBounds Build(int node, Item* first, int count, const std::vector<StillBounds>& leaves);
   StillBounds BoundsOfRange(const Range& range) const;
   StillBounds LeafBounds(int child) const;
+  void RefitAbove(int child);
+  StillBounds RefitRange(int node, int first, int count);
 
   StillGroupObject object_;
   StillGroupShape shape_;
@@ -146,6 +152,7 @@ class StillGroup {
   std::vector<StillBounds> nodes_;
   StillBounds root_;
   std::size_t live_ = 0;
+  std::vector<int> removed_;  // since the last Refit
   std::vector<StillGroupAlgorithm*> algorithms_;
 };
 
@@ -168,6 +175,7 @@ class StillGroupAlgorithm final : public btCollisionAlgorithm {
   void getAllContactManifolds(btManifoldArray& manifolds) override;
 
   void Drop(int child);
+  bool Has(int child) const;
 
  private:
   struct Near {

@@ -265,8 +265,8 @@ TEST_F(PhysicsStillRowTest, ATriggerOnABodyMeetsKeysPlacedAtOnceAsKeysOfTheirOwn
   Level apart(*other_, false);
   std::vector<GameObject*> sweepers;
   for (Level* level : {&together, &apart}) {
-    GameObject* sweeper = level->Body("sweeper", {0.5f, 0.1f, -2}, Collider::ShapeType::Sphere,
-                                      true);
+    GameObject* sweeper =
+        level->Body("sweeper", {0.5f, 0.1f, -2}, Collider::ShapeType::Sphere, true);
     sweeper->GetComponent<SphereCollider>()->isTrigger = true;
     sweeper->GetComponent<SphereCollider>()->radius = 0.6f;
     sweeper->AddComponent<TriggerLog>()->log = &level->entries;

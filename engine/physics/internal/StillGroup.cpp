@@ -157,8 +157,8 @@ bool StillGroup::Refit() {
 StillBounds StillGroup::RefitRange(int node, int first, int count) {
   if (count == 1) return LeafBounds(first);
   const int left = count / 2;
-  nodes_[node] =
-      Merged(RefitRange(node + 1, first, left), RefitRange(node + left, first + left, count - left));
+  nodes_[node] = Merged(RefitRange(node + 1, first, left),
+                        RefitRange(node + left, first + left, count - left));
   return nodes_[node];
 }
 
@@ -263,8 +263,7 @@ void StillGroupAlgorithm::getAllContactManifolds(btManifoldArray& manifolds) {
 
 void StillGroupAlgorithm::processCollision(const btCollisionObjectWrapper* a,
                                            const btCollisionObjectWrapper* b,
-                                           const btDispatcherInfo& info,
-                                           btManifoldResult* result) {
+                                           const btDispatcherInfo& info, btManifoldResult* result) {
   const btCollisionObjectWrapper* groupSide = groupSecond_ ? b : a;
   const btCollisionObjectWrapper* other = groupSecond_ ? a : b;
   auto* object = static_cast<StillGroupObject*>(

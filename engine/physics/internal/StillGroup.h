@@ -15,7 +15,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <span>
 #include <vector>
 
 #include "engine/math/Quaternion.h"
@@ -46,7 +45,8 @@ class StillGroupShape final : public btConcaveShape {
   static constexpr int TYPE = CUSTOM_CONCAVE_SHAPE_TYPE;
   explicit StillGroupShape(const StillGroup& group) : group_(group) { m_shapeType = TYPE; }
   void getAabb(const btTransform& t, btVector3& low, btVector3& high) const override;
-  void processAllTriangles(btTriangleCallback*, const btVector3&, const btVector3&) const override {}
+  void processAllTriangles(btTriangleCallback*, const btVector3&, const btVector3&) const override {
+  }
   void setLocalScaling(const btVector3&) override {}
   const btVector3& getLocalScaling() const override { return scaling_; }
   void calculateLocalInertia(btScalar, btVector3& inertia) const override { inertia.setZero(); }
@@ -115,8 +115,8 @@ class StillGroup {
   template <class F>
   void ForEachOverlapping(const btVector3& low, const btVector3& high, const F& visit) const;
   // Calls visit(child) for every child still in the group whose bounds the ray meets, by
-  // Bullet's own ray and box test (btRayAabb2's arithmetic), so that exactly the children whose proxies the
-  // broadphase's walk would have reached are visited.
+  // Bullet's own ray and box test (btRayAabb2's arithmetic), so that exactly the children whose
+  // proxies the broadphase's walk would have reached are visited.
   template <class F>
   void ForEachOnRay(const btVector3& from, const btVector3& directionInverse,
                     const unsigned signs[3], btScalar lambdaMax, const F& visit) const;

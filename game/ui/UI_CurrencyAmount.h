@@ -30,7 +30,8 @@ class CountingLabel : public engine::Behaviour {
   // Whether the label still shows the text written last from the same figures: the numbers a
   // label shows change far less often than once a frame, and the screens write other texts
   // into these labels too (the finish screen's currency label), which must be written over.
-  bool StillShown(const engine::TextLabel& label, double shown, float extra = 0, int bonus = 0) const;
+  bool StillShown(const engine::TextLabel& label, double shown, float extra = 0,
+                  int bonus = 0) const;
   // Writes the text and remembers what it was written from.
   void Show(engine::TextLabel& label, const engine::StringBuilder& written, double shown,
             float extra = 0, int bonus = 0);

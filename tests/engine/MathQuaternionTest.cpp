@@ -79,9 +79,9 @@ TEST(MathQuaternion, EulerIsExactlyTheProductOfItsThreeTurns) {
                           Vector3{0, 0, 3.5f}, Vector3{-12, 0, 0}, Vector3{0, 181, -0.0f},
                           Vector3{-0.0f, 45, 30}, Vector3{25, -70, 140}}) {
     const double hx = e.x * half, hy = e.y * half, hz = e.z * half;
-    const Q q = multiply(multiply(Q{0, std::sin(hy), 0, std::cos(hy)},
-                                  Q{std::sin(hx), 0, 0, std::cos(hx)}),
-                         Q{0, 0, std::sin(hz), std::cos(hz)});
+    const Q q =
+        multiply(multiply(Q{0, std::sin(hy), 0, std::cos(hy)}, Q{std::sin(hx), 0, 0, std::cos(hx)}),
+                 Q{0, 0, std::sin(hz), std::cos(hz)});
     const double n = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
     const Quaternion got = Quaternion::Euler(e);
     EXPECT_EQ(bits(got.x), bits(static_cast<float>(q.x / n))) << Precise(e);

@@ -386,40 +386,39 @@ TEST_P(UiCanvasNestingTest, OnlyARootCanvasIsSizedToTheScreen) {
 
 INSTANTIATE_TEST_SUITE_P(
     UiCanvasNesting, UiCanvasNestingTest,
-    testing::Values(
-        NestingCase{"HolderBecomesACanvas",
-                    [](engine::World&, GameObject& holder, Canvas&) {
-                      holder.AddComponent<Canvas>();
-                      return true;
-                    }},
-        NestingCase{"MovedUnderACanvas",
-                    [](engine::World& world, GameObject&, Canvas& inner) {
-                      GameObject* outer = world.CreateGameObject("outer");
-                      outer->AddComponent<Canvas>();
-                      inner.transform().SetParent(&outer->transform(), false);
-                      return true;
-                    }},
-        NestingCase{"HolderMovedUnderACanvas",
-                    [](engine::World& world, GameObject& holder, Canvas&) {
-                      GameObject* outer = world.CreateGameObject("outer");
-                      outer->AddComponent<Canvas>();
-                      holder.transform().SetParent(&outer->transform(), false);
-                      return true;
-                    }},
-        NestingCase{"HolderCanvasComesAndGoes",
-                    [](engine::World& world, GameObject& holder, Canvas&) {
-                      auto* canvas = holder.AddComponent<Canvas>();
-                      world.Step(1.0f / 60);
-                      world.Destroy(canvas);
-                      return false;
-                    }},
-        NestingCase{"MovedOutOfItsCanvas",
-                    [](engine::World& world, GameObject& holder, Canvas& inner) {
-                      holder.AddComponent<Canvas>();
-                      world.Step(1.0f / 60);
-                      inner.transform().SetParent(nullptr, false);
-                      return false;
-                    }}),
+    testing::Values(NestingCase{"HolderBecomesACanvas",
+                                [](engine::World&, GameObject& holder, Canvas&) {
+                                  holder.AddComponent<Canvas>();
+                                  return true;
+                                }},
+                    NestingCase{"MovedUnderACanvas",
+                                [](engine::World& world, GameObject&, Canvas& inner) {
+                                  GameObject* outer = world.CreateGameObject("outer");
+                                  outer->AddComponent<Canvas>();
+                                  inner.transform().SetParent(&outer->transform(), false);
+                                  return true;
+                                }},
+                    NestingCase{"HolderMovedUnderACanvas",
+                                [](engine::World& world, GameObject& holder, Canvas&) {
+                                  GameObject* outer = world.CreateGameObject("outer");
+                                  outer->AddComponent<Canvas>();
+                                  holder.transform().SetParent(&outer->transform(), false);
+                                  return true;
+                                }},
+                    NestingCase{"HolderCanvasComesAndGoes",
+                                [](engine::World& world, GameObject& holder, Canvas&) {
+                                  auto* canvas = holder.AddComponent<Canvas>();
+                                  world.Step(1.0f / 60);
+                                  world.Destroy(canvas);
+                                  return false;
+                                }},
+                    NestingCase{"MovedOutOfItsCanvas",
+                                [](engine::World& world, GameObject& holder, Canvas& inner) {
+                                  holder.AddComponent<Canvas>();
+                                  world.Step(1.0f / 60);
+                                  inner.transform().SetParent(nullptr, false);
+                                  return false;
+                                }}),
     [](const testing::TestParamInfo<NestingCase>& info) { return std::string(info.param.name); });
 
 // The pass visits what changed, not every rectangle; one changed and destroyed in the same

@@ -83,6 +83,17 @@ void CrossD(const double a[3], const double b[3], double out[3]) {
   out[2] = a[0] * b[1] - a[1] * b[0];
 }
 
+// Most rotations turn about one or two axes, the rest of their angles zero: sin and cos of
+// a zero angle are known exactly (sin keeps the zero's sign, as std::sin does), and spare the
+// library call that costs most of Euler.
+double Sine(double angle) {
+  return angle == 0 ? angle : std::sin(angle);
+}
+
+double Cosine(double angle) {
+  return angle == 0 ? 1.0 : std::cos(angle);
+}
+
 }  // namespace
 
 Quaternion Quaternion::AngleAxis(float degrees, Vector3 axis) {
@@ -101,9 +112,9 @@ Quaternion Quaternion::Euler(float xDegrees, float yDegrees, float zDegrees) {
   const double hx = xDegrees * DEG2RAD * 0.5;
   const double hy = yDegrees * DEG2RAD * 0.5;
   const double hz = zDegrees * DEG2RAD * 0.5;
-  const QuatD qy{0.0, std::sin(hy), 0.0, std::cos(hy)};
-  const QuatD qx{std::sin(hx), 0.0, 0.0, std::cos(hx)};
-  const QuatD qz{0.0, 0.0, std::sin(hz), std::cos(hz)};
+  const QuatD qy{0.0, Sine(hy), 0.0, Cosine(hy)};
+  const QuatD qx{Sine(hx), 0.0, 0.0, Cosine(hx)};
+  const QuatD qz{0.0, 0.0, Sine(hz), Cosine(hz)};
   return ToFloatNormalized(Multiply(Multiply(qy, qx), qz));
 }
 

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <system_error>
 
 namespace engine {
@@ -63,8 +64,14 @@ void StringBuilder::AppendWhole(double whole, int digits) {
     whole = -whole;
   }
   char text[NUMBER_CHARS];
-  // Precision 0 on a whole value writes its exact digits; the rounding was done before.
-  const auto result = std::to_chars(text, text + NUMBER_CHARS, whole, std::chars_format::fixed, 0);
+  // Precision 0 on a whole value writes its exact digits; the rounding was done before. Below
+  // 2^53 the value is exactly an integer of 64 bits, whose digits are the same and far cheaper
+  // to write (a score or a frame rate, every frame).
+  constexpr double EXACT_INTEGERS = 9007199254740992.0;
+  const auto result =
+      whole < EXACT_INTEGERS
+          ? std::to_chars(text, text + NUMBER_CHARS, static_cast<std::uint64_t>(whole))
+          : std::to_chars(text, text + NUMBER_CHARS, whole, std::chars_format::fixed, 0);
   const auto length = static_cast<int>(result.ptr - text);
   if (digits > length) buffer_.append(static_cast<std::size_t>(digits - length), '0');
   buffer_.append(text, result.ptr);
@@ -73,6 +80,12 @@ void StringBuilder::AppendWhole(double whole, int digits) {
 StringBuilder& StringBuilder::AppendDecimal(float value) {
   if (AppendNonFinite(value)) return *this;
   if (value == 0) value = 0;
+  // A whole float below 2^24 lies among floats at most 1 apart, so no shorter text reads back as
+  // it: the shortest text is its integer digits (a label's half font size, every frame).
+  constexpr float EXACT_INTEGERS = 16777216.0f;
+  if (std::fabs(value) < EXACT_INTEGERS && value == std::trunc(value)) {
+    return Append(static_cast<int>(value));
+  }
   char text[NUMBER_CHARS];
   // Fixed notation without a precision is the shortest text that reads back as the float.
   const auto result = std::to_chars(text, text + NUMBER_CHARS, value, std::chars_format::fixed);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string_view>
 
 #include "engine/core/Component.h"
@@ -23,6 +24,9 @@ class Canvas : public Behaviour {
   CanvasRenderMode renderMode = CanvasRenderMode::ScreenSpaceOverlay;
   int sortingOrder = 0;  // higher draws later, on top
 
+  Canvas();
+  ~Canvas() override;
+
   // Inside another canvas (which then decides where it is).
   bool isNested() const;
 
@@ -32,7 +36,14 @@ class Canvas : public Behaviour {
 
  private:
   friend class UiLayoutSystem;
+  // isNested as the layout system last found it, and what it depends on: the ancestors (their
+  // hierarchyVersion changes with any reparenting) and the canvases that exist (a count of
+  // canvases made and destroyed). The layout asks every frame; the answer seldom changes.
+  bool NestedAsLastSeen();
   bool layoutRoot_ = false;  // placed and sized by the layout system at its last look
+  bool nested_ = false;
+  std::uint64_t nestedAncestry_ = 0;
+  std::uint64_t nestedCanvases_ = 0;  // 0: not looked at yet
 };
 
 }  // namespace engine

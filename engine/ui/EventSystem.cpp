@@ -107,6 +107,79 @@ std::optional<int> OverlaySortingOrder(const GameObject& object) {
   return nearest;
 }
 
+// OverlaySortingOrder for many objects at once, as a hit test asks it of every target: the
+// targets share their ancestors (a screen's panels, its canvases), so what the walk up finds
+// above an object is kept for the ancestors it passed, and the next walk stops where it meets one
+// of them. Valid while nothing changes, which is during one hit test.
+class OverlayOrders {
+ public:
+  std::optional<int> Of(const GameObject& object) {
+    // The levels below the first ancestor already known, the object first.
+    const Transform* levels[MAX_DEPTH];
+    int count = 0;
+    Chain above;  // from the first known ancestor up (nothing known: past the root)
+    for (const Transform* t = &object.transform(); t; t = t->parent()) {
+      if (const Chain* known = Find(t)) {
+        above = *known;
+        break;
+      }
+      if (count == MAX_DEPTH) return OverlaySortingOrder(object);
+      levels[count++] = t;
+    }
+    for (int i = count - 1; i >= 0; --i) {
+      above = Add(*levels[i], above);
+      if (i > 0) Keep(levels[i], above);
+    }
+    if (above.hidden || !above.outermost ||
+        above.outermost->renderMode != CanvasRenderMode::ScreenSpaceOverlay) {
+      return std::nullopt;
+    }
+    return above.nearest;
+  }
+
+ private:
+  static constexpr int MAX_DEPTH = 64;
+  static constexpr int KEPT = 8;
+
+  // What OverlaySortingOrder finds from one object up to the root.
+  struct Chain {
+    bool hidden = false;  // an object being destroyed or a disabled canvas on the way
+    std::optional<int> nearest;
+    const Canvas* outermost = nullptr;
+  };
+
+  // The chain from `t` up, given the chain from its parent up.
+  static Chain Add(const Transform& t, const Chain& above) {
+    Chain chain = above;
+    const GameObject& each = t.gameObject();
+    if (each.destroyPending()) chain.hidden = true;
+    if (const auto* canvas = each.GetComponent<Canvas>()) {
+      if (!canvas->enabled()) chain.hidden = true;
+      chain.nearest = canvas->sortingOrder;
+      if (!above.outermost) chain.outermost = canvas;
+    }
+    return chain;
+  }
+
+  const Chain* Find(const Transform* t) const {
+    for (int i = 0; i < kept_; ++i) {
+      if (keys_[i] == t) return &chains_[i];
+    }
+    return nullptr;
+  }
+
+  void Keep(const Transform* t, const Chain& chain) {
+    const int slot = kept_ < KEPT ? kept_++ : (next_++ % KEPT);
+    keys_[slot] = t;
+    chains_[slot] = chain;
+  }
+
+  const Transform* keys_[KEPT] = {};
+  Chain chains_[KEPT];
+  int kept_ = 0;
+  unsigned next_ = 0;
+};
+
 int Depth(const Transform& t) {
   int depth = 0;
   for (const Transform* up = t.parent(); up; up = up->parent()) ++depth;
@@ -232,6 +305,7 @@ bool EventSystem::IsPointerOverUi() const {
 GameObject* EventSystem::HitTest(Vector2 screenPoint) const {
   GameObject* best = nullptr;
   int bestOrder = INT_MIN;
+  OverlayOrders orders;
   for (const Target& target : targets_) {
     const Behaviour& behaviour = *target.behaviour;
     if (behaviour.destroyPending() || !behaviour.enabled()) continue;
@@ -239,7 +313,7 @@ GameObject* EventSystem::HitTest(Vector2 screenPoint) const {
     GameObject& object = behaviour.gameObject();
     // An object with an image and a control is listed twice.
     if (&object == best || !object.activeInHierarchy()) continue;
-    const std::optional<int> order = OverlaySortingOrder(object);
+    const std::optional<int> order = orders.Of(object);
     if (!order || *order < bestOrder || !RectHolds(object, screenPoint)) continue;
     // Later in hierarchy order draws later: on the same sorting order it wins.
     if (!best || *order > bestOrder || ComesAfter(object, *best)) {

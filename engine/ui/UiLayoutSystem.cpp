@@ -76,7 +76,7 @@ void UiLayoutSystem::UpdateCanvasRoots(World& world) {
     if (!overlay && !canvas->layoutRoot_) continue;
     auto* rect = canvas->GetComponent<RectTransform>();
     if (!rect) continue;
-    const bool root = overlay && !canvas->isNested();
+    const bool root = overlay && !canvas->NestedAsLastSeen();
     canvas->layoutRoot_ = root;
     if (rect->drivenByCanvas_ != root) {
       rect->drivenByCanvas_ = root;

@@ -21,7 +21,9 @@ class UI_DebugFPS : public engine::Behaviour {
   void Update() override;
 
  private:
-  engine::StringBuilder text_{16};
+  engine::StringBuilder text_{16};  // the text last written
+  bool wrote_ = false;              // of a finite rate, which showed as shown_
+  double shown_ = 0;
 };
 
 }  // namespace game

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <sstream>
 #include <string>
 
@@ -57,6 +59,36 @@ TEST(MathQuaternion, EulerComposesYawPitchRoll) {
                               Quaternion::AngleAxis(x, Vector3::right()) *
                               Quaternion::AngleAxis(z, Vector3::forward());
   EXPECT_PRED_FORMAT3(SameRotation, Quaternion::Euler(x, y, z), composed, 1e-3f);
+}
+
+// Euler spares the sine and cosine of zero angles (most turns are about one axis); the result
+// stays bit for bit that of the library's functions on every angle, zeros' signs included.
+TEST(MathQuaternion, EulerIsExactlyTheProductOfItsThreeTurns) {
+  struct Q {
+    double x, y, z, w;
+  };
+  const auto multiply = [](const Q& a, const Q& b) {
+    return Q{a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,
+             a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
+             a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w,
+             a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
+  };
+  const auto bits = [](float f) { return std::bit_cast<std::uint32_t>(f); };
+  const double half = 3.14159265358979323846 / 180.0 * 0.5;
+  for (const Vector3 e : {Vector3{0, 0, 0}, Vector3{-0.0f, 0, 0}, Vector3{0, -0.0f, -0.0f},
+                          Vector3{0, 0, 3.5f}, Vector3{-12, 0, 0}, Vector3{0, 181, -0.0f},
+                          Vector3{-0.0f, 45, 30}, Vector3{25, -70, 140}}) {
+    const double hx = e.x * half, hy = e.y * half, hz = e.z * half;
+    const Q q =
+        multiply(multiply(Q{0, std::sin(hy), 0, std::cos(hy)}, Q{std::sin(hx), 0, 0, std::cos(hx)}),
+                 Q{0, 0, std::sin(hz), std::cos(hz)});
+    const double n = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+    const Quaternion got = Quaternion::Euler(e);
+    EXPECT_EQ(bits(got.x), bits(static_cast<float>(q.x / n))) << Precise(e);
+    EXPECT_EQ(bits(got.y), bits(static_cast<float>(q.y / n))) << Precise(e);
+    EXPECT_EQ(bits(got.z), bits(static_cast<float>(q.z / n))) << Precise(e);
+    EXPECT_EQ(bits(got.w), bits(static_cast<float>(q.w / n))) << Precise(e);
+  }
 }
 
 TEST(MathQuaternion, RightIsCrossOfUpAndForwardForAnyRotation) {

@@ -383,6 +383,27 @@ INSTANTIATE_TEST_SUITE_P(
                                   t.MakeButton("B", t.ui->transform(), {});
                                 },
                                 "A"},
+                    // The hit test remembers what it found above each target for the next
+                    // ones: a canvas met below a remembered ancestor still counts.
+                    TopmostCase{"NestedCanvasMetAfterItsParentWasSeen",
+                                [](UiEventSystemTest& t) {
+                                  t.MakeButton("B", t.ui->transform(), {});
+                                  Canvas* raised = t.MakeCanvas("Raised", 3, &t.ui->transform());
+                                  t.MakeButton("A", raised->transform(), {});
+                                  t.MakeButton("C", t.ui->transform(), {});
+                                },
+                                "A"},
+                    TopmostCase{"HiddenNestedCanvasHidesOnlyItsOwn",
+                                [](UiEventSystemTest& t) {
+                                  Canvas* hidden = t.MakeCanvas("Hidden", 3, &t.ui->transform());
+                                  t.MakeButton("A", t.ui->transform(), {});
+                                  t.MakeButton("B", hidden->transform(), {});
+                                  Canvas* raised = t.MakeCanvas("Raised", 2, &t.ui->transform());
+                                  t.MakeButton("C", raised->transform(), {});
+                                  t.MakeButton("D", hidden->transform(), {});
+                                  hidden->SetEnabled(false);
+                                },
+                                "C"},
                     TopmostCase{"LaterSiblingCoversTheEarlierOnesChildren",
                                 [](UiEventSystemTest& t) {
                                   Button* a = t.MakeButton("A", t.ui->transform(), {});

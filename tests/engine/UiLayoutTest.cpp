@@ -351,6 +351,76 @@ TEST_F(UiLayoutTest, DestroyedRectanglesLeaveTheLayout) {
               2000 / canvas->GetComponent<CanvasScaler>()->scaleFactor(world_->screen), 1e-2f);
 }
 
+// An overlay canvas inside another is laid out by it, not sized to the screen. Whether it is
+// inside one is remembered between frames, so each way of changing that must be seen.
+struct NestingCase {
+  const char* name;
+  // Changes the hierarchy around `inner` (whose parent is `holder`, a plain object at first);
+  // true when `inner` is nested afterwards.
+  bool (*change)(engine::World& world, GameObject& holder, Canvas& inner);
+};
+void PrintTo(const NestingCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class UiCanvasNestingTest : public UiLayoutTest, public testing::WithParamInterface<NestingCase> {};
+
+TEST_P(UiCanvasNestingTest, OnlyARootCanvasIsSizedToTheScreen) {
+  GameObject* holder = world_->CreateGameObject("holder");
+  holder->AddComponent<RectTransform>();
+  // Where a root canvas stands, so that becoming one moves nothing.
+  holder->transform().SetPosition({540, 960, 0});
+  GameObject* innerObject = world_->CreateGameObject("inner", &holder->transform());
+  auto* inner = innerObject->AddComponent<Canvas>();
+  auto* rect = inner->GetComponent<RectTransform>();
+  rect->SetSizeDelta({100, 100});
+  Step();
+  ASSERT_EQ(rect->sizeDelta(), (Vector2{1080, 1920})) << "a root at first";
+
+  const bool nested = GetParam().change(*world_, *holder, *inner);
+  Step();
+  rect->SetSizeDelta({100, 100});
+  Step(2);
+  EXPECT_EQ(rect->sizeDelta(), (nested ? Vector2{100, 100} : Vector2{1080, 1920}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    UiCanvasNesting, UiCanvasNestingTest,
+    testing::Values(NestingCase{"HolderBecomesACanvas",
+                                [](engine::World&, GameObject& holder, Canvas&) {
+                                  holder.AddComponent<Canvas>();
+                                  return true;
+                                }},
+                    NestingCase{"MovedUnderACanvas",
+                                [](engine::World& world, GameObject&, Canvas& inner) {
+                                  GameObject* outer = world.CreateGameObject("outer");
+                                  outer->AddComponent<Canvas>();
+                                  inner.transform().SetParent(&outer->transform(), false);
+                                  return true;
+                                }},
+                    NestingCase{"HolderMovedUnderACanvas",
+                                [](engine::World& world, GameObject& holder, Canvas&) {
+                                  GameObject* outer = world.CreateGameObject("outer");
+                                  outer->AddComponent<Canvas>();
+                                  holder.transform().SetParent(&outer->transform(), false);
+                                  return true;
+                                }},
+                    NestingCase{"HolderCanvasComesAndGoes",
+                                [](engine::World& world, GameObject& holder, Canvas&) {
+                                  auto* canvas = holder.AddComponent<Canvas>();
+                                  world.Step(1.0f / 60);
+                                  world.Destroy(canvas);
+                                  return false;
+                                }},
+                    NestingCase{"MovedOutOfItsCanvas",
+                                [](engine::World& world, GameObject& holder, Canvas& inner) {
+                                  holder.AddComponent<Canvas>();
+                                  world.Step(1.0f / 60);
+                                  inner.transform().SetParent(nullptr, false);
+                                  return false;
+                                }}),
+    [](const testing::TestParamInfo<NestingCase>& info) { return std::string(info.param.name); });
+
 // The pass visits what changed, not every rectangle; one changed and destroyed in the same
 // frame is dropped from the queue.
 TEST_F(UiLayoutTest, OnlyChangedRectanglesAreQueued) {

@@ -499,6 +499,9 @@ TEST_F(DebugPanelTest, TheFrameRateLabelShowsASmoothedRealRate) {
   EXPECT_EQ(label->text, "55 fps");
   for (int i = 0; i < 100; ++i) world().Step(1.0f / 30);
   EXPECT_EQ(label->text, "30 fps");
+  label->text = "typed over";
+  world().Step(1.0f / 30);
+  EXPECT_EQ(label->text, "30 fps") << "a steady rate still takes its label back";
 }
 
 TEST_F(DebugPanelTest, KeyCRaisesTheListenersEventAndACopyFromAReloadRemovesItself) {

@@ -372,6 +372,15 @@ TEST_F(UiFlowTest, CountingLabels) {
   level()->bonusValue = 1;
   Frames(1);
   EXPECT_EQ(multiplied->text, "Scores: 00120<size=17><color=\"red\">") << "a lower target is shown at once";
+
+  // With the figures steady, a text written over the label by someone else is replaced, and the
+  // label's own size still counts.
+  label->text = "999 <sprite=2>";
+  multiplied->text.clear();
+  multiplied->fontSize = 40;
+  Frames(1);
+  EXPECT_EQ(label->text, "120 <sprite=3>");
+  EXPECT_EQ(multiplied->text, "Scores: 00120<size=20><color=\"red\">");
   (void)counting;
 }
 

@@ -61,7 +61,9 @@ class AnimationSystem final : public WorldSystem {
     std::size_t ticking = 0;
     std::size_t cursor = 0;  // the entry being ticked, while updating
     bool holes = false;
+    bool grew = false;  // made room for more members since the last update
   };
+  static constexpr std::size_t TRIM_MARGIN = 64;
 
   template <class T>
   void Join(TickList<T>& list, T& member);
@@ -75,6 +77,8 @@ class AnimationSystem final : public WorldSystem {
   void Tick(TickList<T>& list, float scaled, float unscaled);
   template <class T>
   static void CloseHoles(TickList<T>& list);
+  template <class T>
+  static void Trim(TickList<T>& list);
 
   void Add(Animation& animation);
   void Remove(Animation& animation);

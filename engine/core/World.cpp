@@ -26,7 +26,6 @@ bool GoingWithAnAncestor(const GameObject& object) {
 World::World(AssetDatabase& assets) : assets_(assets) {
   // Room for what play adds and takes away from frame to frame (effects, flying notes, keys
   // starting to fade), made now rather than the first time each happens.
-  constexpr std::size_t ROOM = 256;
   for (auto* list : {&destroyQueue_, &destroyBatch_}) list->reserve(ROOM);
   for (auto* list : {&doomed_, &subtreeRoots_, &destroyObjects_}) list->reserve(ROOM);
   for (auto* list : {&movedTransforms_, &movedBatch_, &walk_}) list->reserve(ROOM);
@@ -526,11 +525,36 @@ void World::Step(float unscaledDeltaTime) {
   RunSystems([&](WorldSystem& s) { s.LateUpdate(*this); });
 
   FlushDestroyQueue();
+  TrimLoadLists();
   if (pendingScene_ >= 0) {
     int scene = pendingScene_;
     pendingScene_ = -1;
     LoadSceneNow(scene);
   }
+}
+
+namespace {
+
+// Back to the room play needs, once a load or an unload has grown a list far past it and it has
+// been drained: a level's load queues every object's behaviours and moves, and the list would
+// otherwise hold that room for the rest of the level.
+template <class List>
+void Trim(List& list, std::size_t room) {
+  if (list.capacity() <= 4 * room || list.size() > room) return;
+  List trimmed;
+  trimmed.reserve(room);
+  trimmed.assign(list.begin(), list.end());
+  list.swap(trimmed);
+}
+
+}  // namespace
+
+void World::TrimLoadLists() {
+  for (auto* list : {&pendingStart_, &startBatch_}) Trim(*list, ROOM);
+  for (auto* list : {&movedTransforms_, &movedBatch_, &walk_}) Trim(*list, ROOM);
+  for (auto* list : {&doomed_, &subtreeRoots_, &destroyObjects_}) Trim(*list, ROOM);
+  for (auto* list : {&destroyQueue_, &destroyBatch_}) Trim(*list, ROOM);
+  Trim(destroyComponents_, ROOM);
 }
 
 void World::RunFixedStep() {

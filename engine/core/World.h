@@ -188,6 +188,8 @@ class World {
   GameObject* InstantiateDetached(const GameObject& original);
   void AwakeHierarchy(GameObject& root);
   void RunPendingStarts();
+  // At the end of a frame: gives back the room a load left in the frame's work lists.
+  void TrimLoadLists();
   void RunFixedStep();
   void FlushDestroyQueue();
   void DestroyNow(std::vector<GameObject*>& objects, std::vector<Component*>& components);
@@ -196,6 +198,9 @@ class World {
 
   template <class F>
   static bool VisitSubtree(Transform& t, const F& visit, bool includeInactive);
+
+  // The room the frame's work lists keep for what play adds and takes away from frame to frame.
+  static constexpr std::size_t ROOM = 256;
 
   AssetDatabase& assets_;
   std::vector<std::unique_ptr<GameObject>> objects_;

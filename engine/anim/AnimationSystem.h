@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/anim/ClipPlayer.h"
 #include "engine/core/WorldSystem.h"
 
 namespace engine {
@@ -36,6 +37,8 @@ class AnimationSystem final : public WorldSystem {
   // Members visited by the update.
   std::size_t tickingAnimationCount() const { return animations_.ticking; }
   std::size_t tickingAnimatorCount() const { return animators_.ticking; }
+  // The playing states the Animations' players take while they play.
+  const ClipStatePool& clipStates() const { return clipStates_; }
 
  private:
   friend class Animation;
@@ -88,6 +91,7 @@ class AnimationSystem final : public WorldSystem {
   void Remove(Animator& animator);
   void Ticking(Animator& animator);
 
+  ClipStatePool clipStates_;
   TickList<Animator> animators_;
   TickList<Animation> animations_;
   std::uint64_t nextStamp_ = 1;

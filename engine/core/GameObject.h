@@ -26,7 +26,6 @@ class GameObject final : public NamedObject {
   ~GameObject() override;
 
   Tag tag;
-  int layer = 0;
 
   Transform& transform() const { return const_cast<Transform&>(transform_); }
   World* world() const { return world_; }
@@ -91,6 +90,12 @@ class GameObject final : public NamedObject {
   // right after the object (instance ids keep their order) and outlives the other components.
   Transform transform_;
   ComponentList components_;
+
+ public:
+  // After the components, beside the flags: a level holds thousands of objects.
+  int layer = 0;
+
+ private:
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;
   bool dontDestroyOnLoad_ = false;

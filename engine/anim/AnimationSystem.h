@@ -45,10 +45,11 @@ class AnimationSystem final : public WorldSystem {
   friend class Animator;
 
   // Where a member stands: its place in enable order, and whether it is in the ticked list.
+  // One word: a level holds thousands of Animations.
   struct Membership {
-    std::uint64_t stamp = 0;
-    bool joined = false;
-    bool ticking = false;
+    std::uint64_t stamp : 62 = 0;
+    std::uint64_t joined : 1 = false;
+    std::uint64_t ticking : 1 = false;
   };
 
   // The ticking members of one kind, sorted by stamp. Leaving during the update leaves a hole,

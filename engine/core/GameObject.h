@@ -98,11 +98,13 @@ class GameObject final : public NamedObject {
  private:
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;
-  bool dontDestroyOnLoad_ = false;
   bool destroyPending_ = false;
-  bool deleting_ = false;
+  // The flags asked for only while objects are loaded, unloaded or destroyed share a byte, so
+  // that the object ends where its layer and flags fill the last word.
+  bool dontDestroyOnLoad_ : 1 = false;
+  bool deleting_ : 1 = false;
   // A template's object with compact instances among its children (see Prefab).
-  bool holdsInstances_ = false;
+  bool holdsInstances_ : 1 = false;
 };
 
 template <class T>

@@ -143,6 +143,7 @@ void World::ObjectDeactivated(GameObject& object) {
 // --- instantiation ---
 
 GameObject* World::InstantiateDetached(const GameObject& original) {
+  trimDue_ = true;
   SceneCloner cloner(*this);
   std::size_t first = objects_.size();
   GameObject* copy = cloner.CloneHierarchy(original, nullptr, objects_);
@@ -299,6 +300,7 @@ void World::FlushDestroyQueue() {
 }
 
 void World::DestroyNow(std::vector<GameObject*>& objects, std::vector<Component*>& components) {
+  trimDue_ = true;
   // Whole subtrees go, each object once. The scratch lists are members: destruction happens
   // during play (effects, flying notes), and a frame allocates nothing.
   // The scratch lists are not for two at once.
@@ -479,6 +481,7 @@ void World::UnloadScene() {
 }
 
 void World::InstantiateScene(const SceneAsset& scene) {
+  trimDue_ = true;
   SceneCloner cloner(*this);
   std::size_t first = objects_.size();
   std::vector<GameObject*> created;
@@ -525,7 +528,7 @@ void World::Step(float unscaledDeltaTime) {
   RunSystems([&](WorldSystem& s) { s.LateUpdate(*this); });
 
   FlushDestroyQueue();
-  TrimLoadLists();
+  if (trimDue_) TrimLoadLists();
   if (pendingScene_ >= 0) {
     int scene = pendingScene_;
     pendingScene_ = -1;
@@ -538,23 +541,28 @@ namespace {
 // Back to the room play needs, once a load or an unload has grown a list far past it and it has
 // been drained: a level's load queues every object's behaviours and moves, and the list would
 // otherwise hold that room for the rest of the level.
+// False while it holds more than that room: it is to be trimmed once drained.
 template <class List>
-void Trim(List& list, std::size_t room) {
-  if (list.capacity() <= 4 * room || list.size() > room) return;
+bool Trim(List& list, std::size_t room) {
+  if (list.capacity() <= 4 * room) return true;
+  if (list.size() > room) return false;
   List trimmed;
   trimmed.reserve(room);
   trimmed.assign(list.begin(), list.end());
   list.swap(trimmed);
+  return true;
 }
 
 }  // namespace
 
 void World::TrimLoadLists() {
-  for (auto* list : {&pendingStart_, &startBatch_}) Trim(*list, ROOM);
-  for (auto* list : {&movedTransforms_, &movedBatch_, &walk_}) Trim(*list, ROOM);
-  for (auto* list : {&doomed_, &subtreeRoots_, &destroyObjects_}) Trim(*list, ROOM);
-  for (auto* list : {&destroyQueue_, &destroyBatch_}) Trim(*list, ROOM);
-  Trim(destroyComponents_, ROOM);
+  bool done = true;
+  for (auto* list : {&pendingStart_, &startBatch_}) done &= Trim(*list, ROOM);
+  for (auto* list : {&movedTransforms_, &movedBatch_, &walk_}) done &= Trim(*list, ROOM);
+  for (auto* list : {&doomed_, &subtreeRoots_, &destroyObjects_}) done &= Trim(*list, ROOM);
+  for (auto* list : {&destroyQueue_, &destroyBatch_}) done &= Trim(*list, ROOM);
+  done &= Trim(destroyComponents_, ROOM);
+  trimDue_ = !done;
 }
 
 void World::RunFixedStep() {

@@ -188,7 +188,8 @@ class World {
   GameObject* InstantiateDetached(const GameObject& original);
   void AwakeHierarchy(GameObject& root);
   void RunPendingStarts();
-  // At the end of a frame: gives back the room a load left in the frame's work lists.
+  // At the end of a frame after objects were copied in or destroyed: gives back the room a
+  // load or an unload left in the frame's work lists.
   void TrimLoadLists();
   void RunFixedStep();
   void FlushDestroyQueue();
@@ -227,6 +228,7 @@ class World {
   // While a large batch of objects is destroyed: their behaviours leave the hook lists in one
   // pass at the end instead of one by one.
   bool unlistingDoomed_ = false;
+  bool trimDue_ = false;
   // While DestroyNow takes objects down (their OnDestroy may ask for more).
   bool destroying_ = false;
   int pendingScene_ = -1;

@@ -96,15 +96,17 @@ class BezierPath {
   Location Locate(float distance, EndOfPathInstruction end) const;
   Vector3 FirstPoint() const { return points.empty() ? Vector3::zero() : points.front(); }
 
-  // A long level's path keeps tens of thousands of vertices: the normal and the rotation of a
-  // vertex are worked out from its tangent when asked (in the arithmetic Rebuild used), and
-  // only the normals of vertical tangents, which carry over from elsewhere, are kept.
+  // A long level's path keeps tens of thousands of vertices: the normal of a vertex is worked
+  // out from its tangent when asked (in the arithmetic Rebuild used), and only the normals of
+  // vertical tangents, which carry over from elsewhere, are kept. The rotations, which the
+  // walkers ask for every frame, are kept.
   struct OddNormal {
     size_t vertex;
     Vector3 normal;
   };
   std::vector<Vector3> vertices_;
   std::vector<Vector3> tangents_;
+  std::vector<Quaternion> rotations_;
   std::vector<float> distances_;
   std::vector<OddNormal> oddNormals_;
   float length_ = 0.0f;

@@ -34,12 +34,16 @@ T* ComponentCast(Component* component) {
     const std::type_info* type = &typeid(*component);
     const std::uint64_t mixed =
         static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(type)) * 0x9E3779B97F4A7C15ull;
-    Entry& entry = table[mixed >> (64 - SLOT_BITS)];
-    if (entry.type != type) {
-      entry.type = type;
-      entry.isT = dynamic_cast<T*>(component) != nullptr;
+    // Two ways per slot: two kinds that land on one slot (where the linker put their type_info)
+    // and are asked of in turn would otherwise push each other out at every ask.
+    Entry* pair = &table[(mixed >> (64 - SLOT_BITS)) & ~std::uint64_t{1}];
+    if (pair[0].type != type) {
+      if (pair[1].type == type) return pair[1].isT ? static_cast<T*>(component) : nullptr;
+      pair[1] = pair[0];
+      pair[0].type = type;
+      pair[0].isT = dynamic_cast<T*>(component) != nullptr;
     }
-    return entry.isT ? static_cast<T*>(component) : nullptr;
+    return pair[0].isT ? static_cast<T*>(component) : nullptr;
   }
 }
 

@@ -16,6 +16,27 @@ namespace engine {
 // target type in a small table keyed by that type: a repeated question costs a typeid and a
 // table read. A success is then a static_cast (Component is a plain base of every component
 // type, so the static downcast finds the same object the dynamic one would).
+namespace detail {
+struct CastEntry {
+  const std::type_info* type = nullptr;
+  bool isT = false;
+};
+
+// The slow way of ComponentCast, out of line so that the usual answer stays small enough to
+// inline: the pair's second way, else a dynamic_cast remembered in the first (the first moves
+// to the second). Two ways: two kinds that land on one slot (where the linker put their
+// type_info) and are asked of in turn would otherwise push each other out at every ask.
+template <class T>
+[[gnu::noinline]] bool ComponentCastMiss(Component* component, const std::type_info* type,
+                                         CastEntry* pair) {
+  if (pair[1].type == type) return pair[1].isT;
+  pair[1] = pair[0];
+  pair[0].type = type;
+  pair[0].isT = dynamic_cast<T*>(component) != nullptr;
+  return pair[0].isT;
+}
+}  // namespace detail
+
 template <class T>
 T* ComponentCast(Component* component) {
   static_assert(std::is_base_of_v<Component, T>);
@@ -23,27 +44,17 @@ T* ComponentCast(Component* component) {
     return component;
   } else {
     if (!component) return nullptr;
-    struct Entry {
-      const std::type_info* type = nullptr;
-      bool isT = false;
-    };
-    // Room for every kind of component one type is asked of; the addresses of type_info
-    // objects lie close together, so they are mixed before taking the slot.
+    // Room for every kind of component one type is asked of, in pairs of slots; the addresses
+    // of type_info objects lie close together, so they are mixed before taking the pair.
     constexpr unsigned SLOT_BITS = 6;
-    thread_local Entry table[std::size_t{1} << SLOT_BITS];
+    thread_local detail::CastEntry table[std::size_t{1} << SLOT_BITS];
     const std::type_info* type = &typeid(*component);
     const std::uint64_t mixed =
         static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(type)) * 0x9E3779B97F4A7C15ull;
-    // Two ways per slot: two kinds that land on one slot (where the linker put their type_info)
-    // and are asked of in turn would otherwise push each other out at every ask.
-    Entry* pair = &table[(mixed >> (64 - SLOT_BITS)) & ~std::uint64_t{1}];
-    if (pair[0].type != type) {
-      if (pair[1].type == type) return pair[1].isT ? static_cast<T*>(component) : nullptr;
-      pair[1] = pair[0];
-      pair[0].type = type;
-      pair[0].isT = dynamic_cast<T*>(component) != nullptr;
-    }
-    return pair[0].isT ? static_cast<T*>(component) : nullptr;
+    detail::CastEntry* pair = &table[(mixed >> (64 - SLOT_BITS)) & ~std::uint64_t{1}];
+    const bool isT =
+        pair[0].type == type ? pair[0].isT : detail::ComponentCastMiss<T>(component, type, pair);
+    return isT ? static_cast<T*>(component) : nullptr;
   }
 }
 

@@ -33,7 +33,7 @@ bool Animation::Play(std::string_view clipName) {
 }
 
 bool Animation::PlayClip(const AnimationClip& played) {
-  player_.Start(&played, gameObject());
+  player_.Start(&played, gameObject(), system_ ? &system_->clipStates_ : nullptr);
   if (system_) system_->Playing(*this);
   return true;
 }
@@ -55,7 +55,7 @@ void Animation::OnEnable() {
   for (const auto& each : clips) {
     if (each) tracks = std::max(tracks, each->tracks.size());
   }
-  player_.Reserve(tracks);
+  system_->clipStates_.Reserve(tracks);
   if (playAutomatically && clip) {
     Play();
   } else if (player_.playing()) {

@@ -17,12 +17,14 @@ namespace engine {
 // leaves its targets where it last posed them.
 class Animation : public Behaviour {
  public:
-  Ref<AnimationClip> clip;
-  std::vector<Ref<AnimationClip>> clips;
+  // The switches first, so that they fit in the tail of Behaviour: a level holds thousands
+  // of Animations.
   // Plays `clip` whenever the object becomes active (or the component enabled).
   bool playAutomatically = true;
   // Advances on unscaled time (menus that animate while the game is paused).
   bool unscaledTime = false;
+  Ref<AnimationClip> clip;
+  std::vector<Ref<AnimationClip>> clips;
 
   // The default clip from its start (a playing clip restarts). False without one.
   bool Play();

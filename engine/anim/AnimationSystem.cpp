@@ -23,7 +23,10 @@ void AnimationSystem::Join(TickList<T>& list, T& member) {
   ++list.members;
   // Room for every member to play at once, made as they are enabled (at load), so that a clip
   // started in play never grows the list.
-  if (list.entries.capacity() < list.members) list.entries.reserve(2 * list.members);
+  if (list.entries.capacity() < list.members) {
+    list.entries.reserve(2 * list.members);
+    list.grew = true;
+  }
 }
 
 template <class T>
@@ -80,6 +83,20 @@ void AnimationSystem::Tick(TickList<T>& list, float scaled, float unscaled) {
 }
 
 template <class T>
+void AnimationSystem::Trim(TickList<T>& list) {
+  // The doubling above leaves up to as much room again as a level's load needed; once the
+  // load is over, keep room for every member and a margin for those play enables.
+  if (!list.grew) return;
+  list.grew = false;
+  const std::size_t room = list.members + TRIM_MARGIN;
+  if (list.entries.capacity() <= room + TRIM_MARGIN || list.entries.size() > room) return;
+  std::vector<typename TickList<T>::Entry> trimmed;
+  trimmed.reserve(room);
+  trimmed.assign(list.entries.begin(), list.entries.end());
+  list.entries.swap(trimmed);
+}
+
+template <class T>
 void AnimationSystem::CloseHoles(TickList<T>& list) {
   if (!list.holes) return;
   std::erase_if(list.entries, [](const auto& entry) { return entry.member == nullptr; });
@@ -118,6 +135,8 @@ void AnimationSystem::Update(World& world) {
   updating_ = false;
   CloseHoles(animators_);
   CloseHoles(animations_);
+  Trim(animators_);
+  Trim(animations_);
 }
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/anim/ClipPlayer.h"
 #include "engine/core/WorldSystem.h"
 
 namespace engine {
@@ -36,16 +37,19 @@ class AnimationSystem final : public WorldSystem {
   // Members visited by the update.
   std::size_t tickingAnimationCount() const { return animations_.ticking; }
   std::size_t tickingAnimatorCount() const { return animators_.ticking; }
+  // The playing states the Animations' players take while they play.
+  const ClipStatePool& clipStates() const { return clipStates_; }
 
  private:
   friend class Animation;
   friend class Animator;
 
   // Where a member stands: its place in enable order, and whether it is in the ticked list.
+  // One word: a level holds thousands of Animations.
   struct Membership {
-    std::uint64_t stamp = 0;
-    bool joined = false;
-    bool ticking = false;
+    std::uint64_t stamp : 62 = 0;
+    std::uint64_t joined : 1 = false;
+    std::uint64_t ticking : 1 = false;
   };
 
   // The ticking members of one kind, sorted by stamp. Leaving during the update leaves a hole,
@@ -61,7 +65,9 @@ class AnimationSystem final : public WorldSystem {
     std::size_t ticking = 0;
     std::size_t cursor = 0;  // the entry being ticked, while updating
     bool holes = false;
+    bool grew = false;  // made room for more members since the last update
   };
+  static constexpr std::size_t TRIM_MARGIN = 64;
 
   template <class T>
   void Join(TickList<T>& list, T& member);
@@ -75,6 +81,8 @@ class AnimationSystem final : public WorldSystem {
   void Tick(TickList<T>& list, float scaled, float unscaled);
   template <class T>
   static void CloseHoles(TickList<T>& list);
+  template <class T>
+  static void Trim(TickList<T>& list);
 
   void Add(Animation& animation);
   void Remove(Animation& animation);
@@ -84,6 +92,7 @@ class AnimationSystem final : public WorldSystem {
   void Remove(Animator& animator);
   void Ticking(Animator& animator);
 
+  ClipStatePool clipStates_;
   TickList<Animator> animators_;
   TickList<Animation> animations_;
   std::uint64_t nextStamp_ = 1;

@@ -1,6 +1,7 @@
 #include "engine/anim/ClipPlayer.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
@@ -26,26 +27,95 @@ const AnimationClip* ClipPlayer::clip() const {
   return static_cast<const AnimationClip*>(clip_.GetObject());
 }
 
-void ClipPlayer::Start(const AnimationClip* clip, GameObject& root) {
+void ClipStatePool::Reserve(std::size_t tracks) {
+  if (tracks > tracks_) {
+    tracks_ = tracks;
+    for (ClipPlayState* s = firstFree_; s; s = s->nextFree) s->Reserve(tracks_);
+  }
+  if (states_.size() >= ROOM) return;
+  auto& state = states_.emplace_back(std::make_unique<ClipPlayState>());
+  state->pool = this;
+  state->Reserve(tracks_);
+  Give(state.get());
+}
+
+ClipPlayState* ClipStatePool::Take() {
+  if (!firstFree_) {
+    // More players away from their rest poses at once than were made room for.
+    auto& state = states_.emplace_back(std::make_unique<ClipPlayState>());
+    state->pool = this;
+    state->Reserve(tracks_);
+    return state.get();
+  }
+  ClipPlayState* state = firstFree_;
+  firstFree_ = state->nextFree;
+  state->nextFree = nullptr;
+  --free_;
+  return state;
+}
+
+void ClipStatePool::Give(ClipPlayState* state) {
+  state->bindings.clear();
+  state->rests.clear();
+  state->nextFree = firstFree_;
+  firstFree_ = state;
+  ++free_;
+}
+
+ClipPlayer::~ClipPlayer() {
+  if (!state_) return;
+  if (state_->pool) {
+    state_->pool->Give(state_);
+  } else {
+    delete state_;
+  }
+}
+
+void ClipPlayer::Start(const AnimationClip* clip, GameObject& root, ClipStatePool* pool) {
   clip_.SetObject(clip);
   time_ = 0;
   playing_ = true;
   fresh_ = true;
   ++serial_;
-  bindings_.clear();
+  if (state_) state_->bindings.clear();
   if (!clip) return;
+  if (!state_) {
+    if (pool) {
+      state_ = pool->Take();
+    } else {
+      state_ = new ClipPlayState;
+    }
+  }
   for (const AnimationTrack& track : clip->tracks) {
     Transform* target = track.keys.empty() ? nullptr : root.transform().Find(track.path);
-    bindings_.push_back(target ? RestFor(*target) : -1);
+    state_->bindings.push_back(target ? RestFor(*target) : -1);
   }
 }
 
 void ClipPlayer::Reserve(std::size_t tracks) {
-  bindings_.reserve(tracks);
-  rests_.reserve(tracks);
+  if (!state_) state_ = new ClipPlayState;
+  state_->Reserve(tracks);
+}
+
+void ClipPlayer::Stop() {
+  playing_ = false;
+  ++serial_;
+  GiveBackAtRest();
+}
+
+void ClipPlayer::GiveBackAtRest() {
+  if (playing_ || !state_ || !state_->pool) return;
+  for (const Rest& rest : state_->rests) {
+    if (!rest.ref.GetObject()) continue;
+    const RestPose now = RestPose::Of(*rest.target);
+    if (std::memcmp(&now, &rest.pose, sizeof now) != 0) return;
+  }
+  state_->pool->Give(state_);
+  state_ = nullptr;
 }
 
 int ClipPlayer::RestFor(Transform& target) {
+  auto& rests_ = state_->rests;
   int vacant = -1;
   for (std::size_t i = 0; i < rests_.size(); ++i) {
     Object* alive = rests_[i].ref.GetObject();
@@ -66,9 +136,11 @@ int ClipPlayer::RestFor(Transform& target) {
 }
 
 void ClipPlayer::RefreshRests() {
+  if (!state_) return;
+  auto& rests_ = state_->rests;
   // A target moved by something else since this player last posed it has a new rest pose: the
   // game put it there. One we left untouched keeps its old rest, even if a clip left it offset.
-  for (int index : bindings_) {
+  for (int index : state_->bindings) {
     if (index < 0) continue;
     Rest& rest = rests_[index];
     if (!rest.ref.GetObject()) continue;
@@ -80,6 +152,9 @@ void ClipPlayer::RefreshRests() {
 }
 
 void ClipPlayer::Pose(const AnimationClip& clip, float clipTime) {
+  if (!state_) return;
+  const auto& bindings_ = state_->bindings;
+  auto& rests_ = state_->rests;
   const std::size_t count = std::min(bindings_.size(), clip.tracks.size());
   for (std::size_t i = 0; i < count; ++i) {
     if (bindings_[i] < 0) continue;
@@ -104,6 +179,7 @@ void ClipPlayer::Advance(float deltaTime, WrapMode mode, const Behaviour& owner)
   Pose(*clip, clip->WrappedTime(to, mode));
   if (mode == WrapMode::Once && to >= clip->length) playing_ = false;
   if (!clip->events.empty() && deltaTime >= 0) FireEvents(*clip, from, to, first, mode, owner);
+  if (!playing_) GiveBackAtRest();
 }
 
 bool ClipPlayer::Fire(const AnimationEvent& event, std::uint32_t serial, const Behaviour& owner) {

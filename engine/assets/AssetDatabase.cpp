@@ -261,6 +261,7 @@ Object* AssetDatabase::ReadAsset(const std::string& assetPath, std::string_view 
     });
     FinishComponents(prefab->objects());
     prefab->ForEachChangedComponent([](Component& changed) { changed.OnAfterDeserialize(); });
+    prefab->CompactChangedComponents();
     for (auto it = json.begin(); it != json.end(); ++it) {
       if (it.key() != "type" && it.key() != "root") {
         context.Error("/" + it.key(), "unknown key \"" + it.key() + "\" in a template file");

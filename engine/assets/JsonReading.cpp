@@ -670,7 +670,8 @@ bool ReadCompactInstance(LoadContext& context, const Json& entry, GameObject& pa
   instance.localScale = root.transform().localScale();
   ReadHeader(context, InstanceHeaderTarget{instance}, entry, path);
   if (components) {
-    instance.changed.reserve(indices.size());
+    instance.changed = std::make_unique<CompactInstance::ChangedList>();
+    instance.changed->reserve(indices.size());
     std::size_t i = 0;
     for (auto it = components->begin(); it != components->end(); ++it, ++i) {
       // As a copy made in full would be: its fields copied, then the overrides read over them.
@@ -679,7 +680,7 @@ bool ReadCompactInstance(LoadContext& context, const Json& entry, GameObject& pa
       patched->OnAfterDeserialize();
       ReadComponentFields(context, *patched, it.value(),
                           Child(Child(path, "components"), it.key()));
-      instance.changed.emplace_back(indices[i], std::move(patched));
+      instance.changed->emplace_back(indices[i], std::move(patched));
     }
   }
   ReportUnknownEntryKeys(context, entry, path,

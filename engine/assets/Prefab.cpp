@@ -41,6 +41,30 @@ void Prefab::AddInstances(GameObject& parent, std::vector<CompactInstance> insta
   instances_.emplace_back(&parent, std::move(instances));
 }
 
+void Prefab::CompactChangedComponents() {
+  for (auto& [holder, instances] : instances_) {
+    for (CompactInstance& instance : instances) {
+      const GameObject* root = instance.source.get();
+      if (!root || !instance.changed || instance.changed->size() != 1) continue;
+      auto& [index, copy] = instance.changed->front();
+      const auto& components = root->components();
+      if (index >= components.size() || index > 0xFF) continue;
+      const Component& original = *components[index];
+      if (typeid(original) != typeid(*copy)) continue;
+      std::vector<CompactInstance::FieldPatch> patches;
+      if (!SceneCloner::FieldPatches(original, *copy, patches) ||
+          patches.size() > CompactInstance::MAX_PATCHES) {
+        continue;
+      }
+      instance.patchedComponent = static_cast<std::uint8_t>(index);
+      instance.patchedType = &typeid(original);
+      instance.patchCount = static_cast<std::uint8_t>(patches.size());
+      std::copy(patches.begin(), patches.end(), instance.patches.begin());
+      instance.changed.reset();
+    }
+  }
+}
+
 void Prefab::ExpandInstances(const AssetDatabase& templates) {
   // Each group's parent gets its children again in the file's order: its own and the
   // instances' copies interleaved by the instances' places.

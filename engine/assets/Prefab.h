@@ -1,13 +1,16 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
+#include "engine/core/SceneCloner.h"
 
 namespace engine {
 
@@ -18,20 +21,32 @@ class AssetDatabase;
 // differ from their template only in the root's name, placement and a field or two. Copying
 // it (World::Instantiate) gives exactly the objects reading it in full would have made.
 struct CompactInstance {
+  using FieldPatch = engine::FieldPatch;
+  static constexpr std::size_t MAX_PATCHES = 3;
+
   Ref<GameObject> source;  // the root of the template it copies
   // The root's header as the instance sets it (the source's where the instance is silent).
   std::string name;
   Tag tag;
   int layer = 0;
   bool active = true;
+  // The root component whose few changed numbers and switches are kept as patches
+  // (patchCount of them), and its type, checked before they are applied.
+  std::uint8_t patchedComponent = 0;
+  std::uint8_t patchCount = 0;
   // How many of the parent's own children come before it.
   std::uint32_t place = 0;
   Vector3 localPosition;
   Quaternion localRotation;
   Vector3 localScale{1, 1, 1};
+  const std::type_info* patchedType = nullptr;
+  std::array<FieldPatch, MAX_PATCHES> patches{};
   // Copies of the root's components the instance changes, patched, by their index in the
-  // source root's component list (the Transform is index 0 and never among them).
-  std::vector<std::pair<std::uint32_t, std::unique_ptr<Component>>> changed;
+  // source root's component list (the Transform is index 0 and never among them). Once the
+  // file is read, a copy that differs from its template in no more than a few numbers and
+  // switches, all of one component, gives way to patches. Null when there are none.
+  using ChangedList = std::vector<std::pair<std::uint32_t, std::unique_ptr<Component>>>;
+  std::unique_ptr<ChangedList> changed;
 };
 
 // A template asset: a hierarchy of game objects outside any scene. Its objects get no
@@ -59,10 +74,15 @@ class Prefab final : public NamedObject {
   void ForEachChangedComponent(const F& visit) const {
     for (const auto& group : instances_) {
       for (const auto& instance : group.second) {
-        for (const auto& change : instance.changed) visit(*change.second);
+        if (!instance.changed) continue;
+        for (const auto& change : *instance.changed) visit(*change.second);
       }
     }
   }
+
+  // Turns the changed copies that differ from their templates in a few numbers and switches
+  // into patches (once the copies are complete: the file read and its references resolved).
+  void CompactChangedComponents();
 
   // Removes one of this template's components, or one of its objects with its children, at
   // once (the editor tools edit templates; play never does). References to what goes read

@@ -65,12 +65,13 @@ class Component : public Object {
   void SendEnable();
   void SendDisable();
 
-  // The flags first: with the two above they fill the padding at the end of Object.
+  // The flags first: with the two above they fill the room between Object and the pointer,
+  // so that Component ends at the pointer and Behaviour's flags start right after it.
   bool awoken_ = false;
   bool destroyPending_ = false;
-  GameObject* gameObject_ = nullptr;
   bool removing_ = false;
   bool enableSent_ = false;
+  GameObject* gameObject_ = nullptr;
 };
 
 // A component with an enabled switch and the per-frame hooks. The world runs each hook only
@@ -109,13 +110,15 @@ class Behaviour : public Component {
   friend class World;
   friend class SceneCloner;
   friend class JsonObjectReader;
+  // The serial first and the flags last, so that a behaviour's own flags (a bool or two) fit
+  // in the two bytes after them: a level holds thousands of behaviours.
+  std::uint64_t serial_ = 0;
   bool enabled_ = true;
   bool started_ = false;
   bool startQueued_ = false;  // on the world's list of behaviours to start
   bool updating_ = true;
   std::uint8_t callbacks_ = ALL_CALLBACKS;  // the hooks its type overrides
   std::uint8_t listed_ = 0;                 // the hook lists it is on (World::Relist)
-  std::uint64_t serial_ = 0;
 };
 
 }  // namespace engine

@@ -129,6 +129,7 @@ class FieldVisitor {
     static_assert(!std::is_same_v<T, bool>, "std::vector<bool> cannot be visited; use int");
     const auto* source = static_cast<const std::vector<T>*>(SourceOf(&list));
     std::size_t size = source ? source->size() : list.size();
+    if (source) SourceListSize(list.size(), size);
     if (!BeginList(name, size)) return;
     list.resize(size);
     if (source && size > 0) PushSource(list.data(), source->data());
@@ -156,6 +157,8 @@ class FieldVisitor {
   // Copying walks the destination's fields and finds each source field at the same offset
   // (both objects have the same dynamic type); list elements move that base to their arrays.
   virtual const void* SourceOf(const void*) { return nullptr; }
+  // With a source: the sizes of the list visited and of its source, before BeginList.
+  virtual void SourceListSize(std::size_t /*own*/, std::size_t /*source*/) {}
   virtual void PushSource(const void*, const void*) {}
   virtual void PopSource() {}
 };

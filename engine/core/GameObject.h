@@ -26,7 +26,6 @@ class GameObject final : public NamedObject {
   ~GameObject() override;
 
   Tag tag;
-  int layer = 0;
 
   Transform& transform() const { return const_cast<Transform&>(transform_); }
   World* world() const { return world_; }
@@ -91,13 +90,21 @@ class GameObject final : public NamedObject {
   // right after the object (instance ids keep their order) and outlives the other components.
   Transform transform_;
   ComponentList components_;
+
+ public:
+  // After the components, beside the flags: a level holds thousands of objects.
+  int layer = 0;
+
+ private:
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;
-  bool dontDestroyOnLoad_ = false;
   bool destroyPending_ = false;
-  bool deleting_ = false;
+  // The flags asked for only while objects are loaded, unloaded or destroyed share a byte, so
+  // that the object ends where its layer and flags fill the last word.
+  bool dontDestroyOnLoad_ : 1 = false;
+  bool deleting_ : 1 = false;
   // A template's object with compact instances among its children (see Prefab).
-  bool holdsInstances_ = false;
+  bool holdsInstances_ : 1 = false;
 };
 
 template <class T>

@@ -1,6 +1,7 @@
 #include "engine/core/SceneCloner.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "engine/assets/AssetDatabase.h"
 #include "engine/assets/Prefab.h"
@@ -80,7 +81,87 @@ class CopyVisitor final : public FieldVisitor {
   std::uint32_t scope_ = 0;
 };
 
+// Compares a changed copy of a component with the original, field by field, and lists the bytes
+// that differ; anything but numbers and switches outside lists that differs, or any list, makes
+// it give up.
+class PatchVisitor final : public FieldVisitor {
+ public:
+  PatchVisitor(const Component& original, Component& changed, std::vector<FieldPatch>& out)
+      : original_(reinterpret_cast<const char*>(&original)),
+        changed_(reinterpret_cast<const char*>(&changed)),
+        out_(out) {}
+  bool failed() const { return failed_; }
+
+  void Field(std::string_view, bool& v) override { Bytes(&v, sizeof v); }
+  void Field(std::string_view, int& v) override { Bytes(&v, sizeof v); }
+  void Field(std::string_view, float& v) override { Bytes(&v, sizeof v); }
+  void Field(std::string_view, std::string& v) override {
+    if (v != *static_cast<const std::string*>(SourceOf(&v))) failed_ = true;
+  }
+  void Field(std::string_view, Vector2& v) override { Floats(&v, 2); }
+  void Field(std::string_view, Vector3& v) override { Floats(&v, 3); }
+  void Field(std::string_view, Vector4& v) override { Floats(&v, 4); }
+  void Field(std::string_view, Quaternion& v) override { Floats(&v, 4); }
+  void Field(std::string_view, Color& v) override { Floats(&v, 4); }
+  using FieldVisitor::Field;
+
+  void Bytes(const void* field, std::size_t size) {
+    const auto offset = static_cast<std::size_t>(static_cast<const char*>(field) - changed_);
+    if (std::memcmp(field, original_ + offset, size) == 0) return;
+    if (offset > 0xFFFF || size > sizeof(FieldPatch::bytes)) {
+      failed_ = true;
+      return;
+    }
+    FieldPatch& patch = out_.emplace_back();
+    patch.offset = static_cast<std::uint16_t>(offset);
+    patch.size = static_cast<std::uint8_t>(size);
+    std::memcpy(patch.bytes, field, size);
+  }
+
+ protected:
+  void EnumField(std::string_view, int& v, std::span<const std::string_view>) override {
+    Bytes(&v, sizeof v);
+  }
+  void RefField(std::string_view, RefBase& ref, const RefTarget&) override {
+    if (std::memcmp(&ref, SourceOf(&ref), sizeof ref) != 0) failed_ = true;
+  }
+  // The elements of a list live elsewhere than the object: only lists empty in both compare.
+  void SourceListSize(std::size_t own, std::size_t source) override {
+    if (own != 0 || source != 0) failed_ = true;
+  }
+  bool BeginList(std::string_view, std::size_t&) override { return false; }
+  bool BeginRecord(std::string_view) override { return true; }
+  const void* SourceOf(const void* field) override {
+    return original_ + (static_cast<const char*>(field) - changed_);
+  }
+
+ private:
+  void Floats(const void* field, int count) {
+    for (int i = 0; i < count; ++i) Bytes(static_cast<const float*>(field) + i, sizeof(float));
+  }
+
+  const char* original_;
+  const char* changed_;
+  std::vector<FieldPatch>& out_;
+  bool failed_ = false;
+};
+
 }  // namespace
+
+bool SceneCloner::FieldPatches(const Component& original, const Component& changed,
+                               std::vector<FieldPatch>& out) {
+  out.clear();
+  if (typeid(original) != typeid(changed)) return false;
+  auto& visited = const_cast<Component&>(changed);
+  PatchVisitor visitor(original, visited, out);
+  visited.VisitFields(visitor);
+  if (changed.isBehaviour_) {
+    const auto& a = static_cast<const Behaviour&>(original);
+    const auto& b = static_cast<const Behaviour&>(changed);
+    if (a.enabled_ != b.enabled_) visitor.Bytes(&b.enabled_, sizeof b.enabled_);
+  }
+  return !visitor.failed();
+}
 
 SceneCloner::SceneCloner(World& world) : world_(&world), templates_(&world.assets()) {}
 
@@ -147,15 +228,22 @@ GameObject* SceneCloner::CloneObject(const GameObject& source, const CompactInst
     // A component the instance changes is copied from its patched copy; references to the
     // template's own still find this copy.
     const Component* fieldsFrom = component.get();
+    const CompactInstance* patchedBy = nullptr;
     if (instance) {
+      if (instance->patchCount && index == instance->patchedComponent &&
+          typeid(*component) == *instance->patchedType) {
+        patchedBy = instance;
+      }
       // The type is checked too: a component taken off the template since would shift them.
-      for (const auto& [changedIndex, changed] : instance->changed) {
-        if (changedIndex == index && typeid(*changed) == typeid(*component))
-          fieldsFrom = changed.get();
+      if (instance->changed) {
+        for (const auto& [changedIndex, changed] : *instance->changed) {
+          if (changedIndex == index && typeid(*changed) == typeid(*component))
+            fieldsFrom = changed.get();
+        }
       }
     }
     remap_.push_back({component.get(), scope, freshComponent});
-    pairs_.push_back({fieldsFrom, freshComponent, scope});
+    pairs_.push_back({fieldsFrom, freshComponent, scope, patchedBy});
     copy->components_.emplace_back(freshComponent);
   }
 
@@ -226,10 +314,17 @@ std::unique_ptr<Object> SceneCloner::Create(const std::type_info& type) {
 void SceneCloner::CopyFields() {
   IndexRemap();
   CopyVisitor visitor(this);
-  for (auto [source, destination, scope] : pairs_) {
+  for (auto [source, destination, scope, patchedBy] : pairs_) {
     visitor.Copy(*source, *destination, scope);
     if (destination->isBehaviour_) {
       static_cast<Behaviour*>(destination)->enabled_ = static_cast<const Behaviour*>(source)->enabled_;
+    }
+    if (patchedBy) {
+      auto* bytes = reinterpret_cast<unsigned char*>(destination);
+      for (std::size_t i = 0; i < patchedBy->patchCount; ++i) {
+        const FieldPatch& patch = patchedBy->patches[i];
+        std::memcpy(bytes + patch.offset, patch.bytes, patch.size);
+      }
     }
     destination->OnAfterDeserialize();
   }

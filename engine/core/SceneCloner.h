@@ -11,6 +11,14 @@ namespace engine {
 
 class AssetDatabase;
 struct CompactInstance;
+
+// A few bytes of one field (or of one number of a vector field) of a component, at their place
+// in the component's object: what a template instance changes in it.
+struct FieldPatch {
+  std::uint16_t offset = 0;
+  std::uint8_t size = 0;
+  unsigned char bytes[4] = {};
+};
 class Object;
 class GameObject;
 class Component;
@@ -50,6 +58,10 @@ class SceneCloner {
   // A copy of one component's fields that belongs to no object (its gameObject() is the
   // source's): what a compact instance keeps of a component it changes. References are kept.
   static std::unique_ptr<Component> CopyComponent(const Component& source);
+  // The patches that turn `original`'s fields into `changed`'s (both of one type), when they
+  // differ only in numbers and switches outside lists; false otherwise.
+  static bool FieldPatches(const Component& original, const Component& changed,
+                           std::vector<FieldPatch>& out);
 
  private:
   struct Entry {
@@ -61,6 +73,7 @@ class SceneCloner {
     const Component* source;
     Component* destination;
     std::uint32_t scope;
+    const CompactInstance* patchedBy = nullptr;  // its patches apply over the source's fields
   };
 
   GameObject* CloneObject(const GameObject& source, const CompactInstance* instance,

@@ -12,7 +12,6 @@ namespace engine {
 void Transform::Refresh() const {
   Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
   world_.matrix = parent_ ? parent_->Placement().matrix * local : local;
-  world_.position = PositionFromParent();
   world_.rotation = RotationFromParent();
   worldStale_ = false;
 }

@@ -37,7 +37,7 @@ class Transform final : public Component {
   // While the cached placement is stale, position and rotation are worked out alone, in the same
   // arithmetic Refresh uses: an object moved every frame whose matrix nobody reads (a flying
   // note) then never builds it.
-  Vector3 position() const { return worldStale_ ? PositionFromParent() : world_.position; }
+  Vector3 position() const { return worldStale_ ? PositionFromParent() : world_.position(); }
   Quaternion rotation() const { return worldStale_ ? RotationFromParent() : world_.rotation; }
   Vector3 eulerAngles() const { return rotation().EulerAngles(); }
   Vector3 lossyScale() const;
@@ -103,8 +103,11 @@ class Transform final : public Component {
   // change stop its walk down at the first stale child.
   struct WorldPlacement {
     Matrix4x4 matrix;
-    Vector3 position;
     Quaternion rotation;
+    // The matrix's translation: the parent's matrix times the local position, the sums
+    // MultiplyPoint3x4 makes in the same order (the product's start from zero can only turn
+    // an all-zero negative sum positive).
+    Vector3 position() const { return {matrix.m[12], matrix.m[13], matrix.m[14]}; }
   };
   const WorldPlacement& Placement() const {
     if (worldStale_) Refresh();

@@ -26,7 +26,6 @@ bool GoingWithAnAncestor(const GameObject& object) {
 World::World(AssetDatabase& assets) : assets_(assets) {
   // Room for what play adds and takes away from frame to frame (effects, flying notes, keys
   // starting to fade), made now rather than the first time each happens.
-  constexpr std::size_t ROOM = 256;
   for (auto* list : {&destroyQueue_, &destroyBatch_}) list->reserve(ROOM);
   for (auto* list : {&doomed_, &subtreeRoots_, &destroyObjects_}) list->reserve(ROOM);
   for (auto* list : {&movedTransforms_, &movedBatch_, &walk_}) list->reserve(ROOM);
@@ -144,6 +143,7 @@ void World::ObjectDeactivated(GameObject& object) {
 // --- instantiation ---
 
 GameObject* World::InstantiateDetached(const GameObject& original) {
+  trimDue_ = true;
   SceneCloner cloner(*this);
   std::size_t first = objects_.size();
   GameObject* copy = cloner.CloneHierarchy(original, nullptr, objects_);
@@ -300,6 +300,7 @@ void World::FlushDestroyQueue() {
 }
 
 void World::DestroyNow(std::vector<GameObject*>& objects, std::vector<Component*>& components) {
+  trimDue_ = true;
   // Whole subtrees go, each object once. The scratch lists are members: destruction happens
   // during play (effects, flying notes), and a frame allocates nothing.
   // The scratch lists are not for two at once.
@@ -480,6 +481,7 @@ void World::UnloadScene() {
 }
 
 void World::InstantiateScene(const SceneAsset& scene) {
+  trimDue_ = true;
   SceneCloner cloner(*this);
   std::size_t first = objects_.size();
   std::vector<GameObject*> created;
@@ -526,11 +528,41 @@ void World::Step(float unscaledDeltaTime) {
   RunSystems([&](WorldSystem& s) { s.LateUpdate(*this); });
 
   FlushDestroyQueue();
+  if (trimDue_) TrimLoadLists();
   if (pendingScene_ >= 0) {
     int scene = pendingScene_;
     pendingScene_ = -1;
     LoadSceneNow(scene);
   }
+}
+
+namespace {
+
+// Back to the room play needs, once a load or an unload has grown a list far past it and it has
+// been drained: a level's load queues every object's behaviours and moves, and the list would
+// otherwise hold that room for the rest of the level.
+// False while it holds more than that room: it is to be trimmed once drained.
+template <class List>
+bool Trim(List& list, std::size_t room) {
+  if (list.capacity() <= 4 * room) return true;
+  if (list.size() > room) return false;
+  List trimmed;
+  trimmed.reserve(room);
+  trimmed.assign(list.begin(), list.end());
+  list.swap(trimmed);
+  return true;
+}
+
+}  // namespace
+
+void World::TrimLoadLists() {
+  bool done = true;
+  for (auto* list : {&pendingStart_, &startBatch_}) done &= Trim(*list, ROOM);
+  for (auto* list : {&movedTransforms_, &movedBatch_, &walk_}) done &= Trim(*list, ROOM);
+  for (auto* list : {&doomed_, &subtreeRoots_, &destroyObjects_}) done &= Trim(*list, ROOM);
+  for (auto* list : {&destroyQueue_, &destroyBatch_}) done &= Trim(*list, ROOM);
+  done &= Trim(destroyComponents_, ROOM);
+  trimDue_ = !done;
 }
 
 void World::RunFixedStep() {

@@ -188,6 +188,9 @@ class World {
   GameObject* InstantiateDetached(const GameObject& original);
   void AwakeHierarchy(GameObject& root);
   void RunPendingStarts();
+  // At the end of a frame after objects were copied in or destroyed: gives back the room a
+  // load or an unload left in the frame's work lists.
+  void TrimLoadLists();
   void RunFixedStep();
   void FlushDestroyQueue();
   void DestroyNow(std::vector<GameObject*>& objects, std::vector<Component*>& components);
@@ -196,6 +199,9 @@ class World {
 
   template <class F>
   static bool VisitSubtree(Transform& t, const F& visit, bool includeInactive);
+
+  // The room the frame's work lists keep for what play adds and takes away from frame to frame.
+  static constexpr std::size_t ROOM = 256;
 
   AssetDatabase& assets_;
   std::vector<std::unique_ptr<GameObject>> objects_;
@@ -222,6 +228,7 @@ class World {
   // While a large batch of objects is destroyed: their behaviours leave the hook lists in one
   // pass at the end instead of one by one.
   bool unlistingDoomed_ = false;
+  bool trimDue_ = false;
   // While DestroyNow takes objects down (their OnDestroy may ask for more).
   bool destroying_ = false;
   int pendingScene_ = -1;

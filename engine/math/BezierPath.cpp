@@ -252,8 +252,8 @@ void BezierPath::Rebuild(float spacing) {
   // keeps tens of thousands of vertices, and the lists below are sized exactly.
   vertices_ = {};
   tangents_ = {};
-  normals_ = {};
   rotations_ = {};
+  oddNormals_ = {};
   distances_ = {};
   length_ = 0.0f;
 
@@ -293,7 +293,6 @@ void BezierPath::Rebuild(float spacing) {
   std::vector<bool> needsTangent(intervals + 1, false);
   vertices_.reserve(intervals + 1);
   tangents_.reserve(intervals + 1);
-  normals_.reserve(intervals + 1);
   rotations_.reserve(intervals + 1);
   distances_.reserve(intervals + 1);
   size_t k = 1;
@@ -356,10 +355,23 @@ void BezierPath::Rebuild(float spacing) {
       normal = PerpendicularTo(Vector3::forward(), tangents_[i]).value_or(Vector3::up());
     }
     carried = normal;
-    normals_.push_back(normal);
+    if (!sideways[i]) oddNormals_.push_back({i, normal});
     rotations_.push_back(Quaternion::LookRotation(tangents_[i], normal));
   }
+  oddNormals_.shrink_to_fit();
 }
+
+Vector3 BezierPath::Normal(size_t vertex) const {
+  if (auto sideways = SidewaysNormal(tangents_[vertex])) {
+    return *sideways;
+  }
+  const auto odd = std::lower_bound(
+      oddNormals_.begin(), oddNormals_.end(), vertex,
+      [](const OddNormal& entry, size_t index) { return entry.vertex < index; });
+  return odd->normal;
+}
+
+Quaternion BezierPath::Rotation(size_t vertex) const { return rotations_[vertex]; }
 
 BezierPath::Location BezierPath::Locate(float distance, EndOfPathInstruction end) const {
   const float length = length_;
@@ -418,8 +430,8 @@ Vector3 BezierPath::GetNormalAtDistance(float distance, EndOfPathInstruction end
     return Vector3::up();
   }
   const Location at = Locate(distance, end);
-  const Vector3 a = normals_[at.index];
-  const Vector3 b = normals_[at.index + 1];
+  const Vector3 a = Normal(at.index);
+  const Vector3 b = Normal(at.index + 1);
   const Vector3 blended = Normalized(LerpUnclamped(a, b, at.fraction));
   if (blended == Vector3::zero()) {
     return at.fraction < 0.5f ? a : b;

@@ -81,8 +81,10 @@ class BezierPath {
   // The polyline from the last Rebuild, for drawing or building meshes. Empty when degenerate.
   std::span<const Vector3> Vertices() const { return vertices_; }
   std::span<const Vector3> Tangents() const { return tangents_; }
-  std::span<const Vector3> Normals() const { return normals_; }
   std::span<const float> CumulativeDistances() const { return distances_; }
+  // The sideways normal and the rotation (see above) at a vertex of the polyline.
+  Vector3 Normal(size_t vertex) const;
+  Quaternion Rotation(size_t vertex) const;
 
  private:
   struct Location {
@@ -94,11 +96,19 @@ class BezierPath {
   Location Locate(float distance, EndOfPathInstruction end) const;
   Vector3 FirstPoint() const { return points.empty() ? Vector3::zero() : points.front(); }
 
+  // A long level's path keeps tens of thousands of vertices: the normal of a vertex is worked
+  // out from its tangent when asked (in the arithmetic Rebuild used), and only the normals of
+  // vertical tangents, which carry over from elsewhere, are kept. The rotations, which the
+  // walkers ask for every frame, are kept.
+  struct OddNormal {
+    size_t vertex;
+    Vector3 normal;
+  };
   std::vector<Vector3> vertices_;
   std::vector<Vector3> tangents_;
-  std::vector<Vector3> normals_;
   std::vector<Quaternion> rotations_;
   std::vector<float> distances_;
+  std::vector<OddNormal> oddNormals_;
   float length_ = 0.0f;
 };
 

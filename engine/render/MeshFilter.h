@@ -26,6 +26,9 @@ class MeshFilter : public Component {
   float bevel = 0.05f;  // RoundedBox only
   Ref<MeshAsset> sharedMesh;
 
+  MeshFilter() = default;
+  ~MeshFilter() override;
+
   const Mesh& mesh() const;
   // Makes the next mesh() look its shape up again (field changes are noticed anyway).
   void SetDirty() { dirty_ = true; }
@@ -41,14 +44,22 @@ class MeshFilter : public Component {
     float bevel;
     friend bool operator==(const Shape&, const Shape&) = default;
   };
-  // A mesh with the shape it was built from, shared by the filters of that shape.
+  // A mesh with the shape it was built from, shared by the filters of that shape, which count
+  // themselves (a plain pointer in each of a level's thousands of filters, not a shared one).
   struct Built {
     Shape shape;
     Mesh mesh;
+    mutable std::size_t users = 0;
+    // In this thread's list of the meshes in use.
+    mutable const Built* prev = nullptr;
+    mutable const Built* next = nullptr;
   };
-  static std::shared_ptr<const Built> Share(const Shape& shape);
+  // The mesh of that shape, with one more user.
+  static const Built* Share(const Shape& shape);
+  // One user fewer; the last one lets go of the mesh.
+  static void Unshare(const Built* built);
 
-  mutable std::shared_ptr<const Built> built_;
+  mutable const Built* built_ = nullptr;
 };
 
 }  // namespace engine

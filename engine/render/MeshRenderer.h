@@ -11,6 +11,9 @@ namespace engine {
 
 // Draws the object's mesh with a material.
 class MeshRenderer : public Behaviour {
+  // First, so that it fits in the tail of Behaviour: a level holds thousands of renderers.
+  bool hasColor_ = false;
+
  public:
   Material* sharedMaterial() const { return sharedMaterial_.get(); }
   void SetSharedMaterial(Material* material) { sharedMaterial_ = material; }
@@ -40,7 +43,6 @@ class MeshRenderer : public Behaviour {
   Ref<Material> sharedMaterial_;
   std::unique_ptr<Material> instance_;
   Color color_;
-  bool hasColor_ = false;
 };
 
 }  // namespace engine

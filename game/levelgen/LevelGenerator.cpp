@@ -99,7 +99,7 @@ class PathSampler {
     std::size_t i = std::min(static_cast<std::size_t>(at), vertices.size() - 2);
     float fraction = static_cast<float>(at - static_cast<double>(i));
     auto rotation = [&](std::size_t v) {
-      return Quaternion::LookRotation(path_.Tangents()[v], path_.Normals()[v]);
+      return path_.Rotation(v);
     };
     return Upright(engine::LerpUnclamped(vertices[i], vertices[i + 1], fraction),
                    engine::Slerp(rotation(i), rotation(i + 1), fraction));

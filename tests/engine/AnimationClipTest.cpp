@@ -46,6 +46,13 @@ constexpr const char* BOB = R"({
               "keys": [{"time": 0, "value": [0, 0, 0]}, {"time": 0.5, "value": [0, 1, 0]}]}],
   "events": [{"time": 0, "function": "Start"}, {"time": 0.25, "function": "Middle"}]})";
 
+// A tap: the mesh dips by 1 and comes all the way back to where it rested.
+constexpr const char* TAP = R"({
+  "type": "AnimationClip", "length": 0.5, "wrapMode": "Once",
+  "tracks": [{"path": "Mesh", "property": "LocalPosition",
+              "keys": [{"time": 0, "value": [0, 0, 0]}, {"time": 0.25, "value": [0, -1, 0]},
+                       {"time": 0.5, "value": [0, 0, 0]}]}]})";
+
 class AnimationClipTest : public testsupport::EngineFixture {
  protected:
   AnimationClipTest() {
@@ -176,6 +183,78 @@ TEST_F(AnimationClipTest, ReplayKeepsTheRestPoseUnlessTheGameMovedTheTarget) {
   Step(4, STEP);
   EXPECT_PRED_FORMAT3(VecNear, MeshAt(), (Vector3{5, 4.5f, 5}), 1e-5f)
       << "a target the game moved rests where the game put it";
+}
+
+// The players' states come from a pool: one is held while a clip plays, and after it while a
+// target is off its rest pose, so that a replay still offsets from that rest.
+TEST_F(AnimationClipTest, PlayersHoldAPooledStateOnlyWhileAwayFromTheirRest) {
+  AnimationClip* tap = Clip("anim/tap.clip.json", TAP);
+  const auto& pool = engine::AnimationSystem::Of(*world_).clipStates();
+  const std::size_t made = pool.stateCount();
+  EXPECT_GE(made, 1u) << "made ahead as animations are enabled";
+  EXPECT_EQ(pool.freeCount(), made);
+
+  animation->clip = tap;
+  animation->Play();
+  EXPECT_EQ(pool.freeCount(), made - 1);
+  Step(4, STEP);
+  EXPECT_FALSE(animation->IsPlaying());
+  EXPECT_EQ(MeshAt(), (Vector3{1, 2, 3}));
+  EXPECT_EQ(pool.freeCount(), made) << "back on its rest pose: given back";
+
+  mesh->transform().SetLocalPosition({5, 5, 5});
+  animation->Play();
+  Step(2, STEP);
+  EXPECT_PRED_FORMAT3(VecNear, MeshAt(), (Vector3{5, 4, 5}), 1e-5f) << "rests where the game put it";
+  Step(2, STEP);
+  EXPECT_EQ(pool.freeCount(), made);
+
+  animation->clip = press;
+  animation->Play();
+  Step(4, STEP);
+  EXPECT_PRED_FORMAT3(VecNear, MeshAt(), (Vector3{5, 4.5f, 5}), 1e-5f);
+  EXPECT_EQ(pool.freeCount(), made - 1) << "ended off its rest pose: kept";
+  animation->Play();
+  Step(4, STEP);
+  EXPECT_PRED_FORMAT3(VecNear, MeshAt(), (Vector3{5, 4.5f, 5}), 1e-5f)
+      << "the replay offsets from the first rest pose";
+  animation->Play();
+  Step(1, STEP);
+  animation->Stop();
+  EXPECT_EQ(pool.freeCount(), made - 1) << "stopped off its rest pose: kept";
+
+  world_->Destroy(key);
+  Step(1, STEP);
+  EXPECT_EQ(pool.freeCount(), pool.stateCount()) << "a destroyed player gives its state back";
+}
+
+TEST_F(AnimationClipTest, MorePlayersAtOnceThanStatesMadeAheadAllPlay) {
+  AnimationClip* tap = Clip("anim/tap.clip.json", TAP);
+  const std::size_t players = engine::ClipStatePool::ROOM + 6;
+  std::vector<GameObject*> meshes;
+  std::vector<Animation*> animations;
+  for (std::size_t i = 0; i < players; ++i) {
+    GameObject* root = world_->CreateGameObject("Key");
+    meshes.push_back(world_->CreateGameObject("Mesh", &root->transform()));
+    meshes.back()->transform().SetLocalPosition({static_cast<float>(i), 0, 0});
+    animations.push_back(root->AddComponent<Animation>());
+    animations.back()->clip = tap;
+  }
+  const auto& pool = engine::AnimationSystem::Of(*world_).clipStates();
+  EXPECT_EQ(pool.stateCount(), engine::ClipStatePool::ROOM);
+  for (Animation* each : animations) each->Play();
+  Step(2, STEP);
+  for (std::size_t i = 0; i < players; ++i) {
+    EXPECT_PRED_FORMAT3(VecNear, meshes[i]->transform().localPosition(),
+                        (Vector3{static_cast<float>(i), -1, 0}), 1e-5f)
+        << "player " << i;
+  }
+  Step(2, STEP);
+  for (std::size_t i = 0; i < players; ++i) {
+    EXPECT_EQ(meshes[i]->transform().localPosition(), (Vector3{static_cast<float>(i), 0, 0}));
+  }
+  EXPECT_EQ(pool.stateCount(), players);
+  EXPECT_EQ(pool.freeCount(), players);
 }
 
 TEST_F(AnimationClipTest, NamedClipsPlayByAssetName) {

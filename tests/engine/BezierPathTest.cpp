@@ -430,7 +430,7 @@ TEST(BezierPathInputs, FromAnchorsSamplesAtTheGivenSpacingAsRebuildWould) {
     for (size_t i = 0; i < direct.Vertices().size(); ++i) {
       EXPECT_EQ(direct.Vertices()[i], again.Vertices()[i]) << "vertex " << i;
       EXPECT_EQ(direct.Tangents()[i], again.Tangents()[i]) << "vertex " << i;
-      EXPECT_EQ(direct.Normals()[i], again.Normals()[i]) << "vertex " << i;
+      EXPECT_EQ(direct.Normal(i), again.Normal(i)) << "vertex " << i;
       EXPECT_EQ(direct.CumulativeDistances()[i], again.CumulativeDistances()[i]) << "vertex " << i;
     }
     // Quaternion's == allows for rounding; the rotations must match exactly.

@@ -135,6 +135,60 @@ TEST_F(CompactInstanceTest, CopiesMatchThoseOfATemplateReadInFull) {
             engine::WritePrefab(*expected, full_).dump(1));
 }
 
+// An instance that changes a few numbers and switches of one root component keeps them as
+// patches instead of a changed copy of the component; its copies are still those of the file
+// read in full.
+TEST_F(CompactInstanceTest, FewChangedNumbersBecomePatchesAndCopyAsReadInFull) {
+  for (AssetDatabase* db : {&full_, &compact_}) {
+    db->LoadFromText("prefabs/box.prefab.json", R"({"type": "Prefab", "root": {"name": "Box",
+      "components": [{"type": "Probe", "label": "box", "number": 4},
+                     {"type": "MeshFilter", "primitive": "RoundedBox", "size": [1, 2, 3]}]}})");
+  }
+  struct Case {
+    const char* what;
+    const char* components;
+    bool patched;
+  };
+  const Case cases[] = {
+      {"a float", R"({"MeshFilter": {"bevel": 0.25}})", true},
+      {"an enum and an int", R"({"MeshFilter": {"primitive": "Sphere", "segments": 8}})", true},
+      {"one number of a vector", R"({"MeshFilter": {"size": [1, 5, 3]}})", true},
+      {"the enabled switch and an int", R"({"Probe": {"enabled": false, "number": 2}})", true},
+      {"values the template has already", R"({"Probe": {"number": 4, "label": "box"}})", true},
+      {"more numbers than patches hold", R"({"MeshFilter": {"size": [7, 8, 9], "bevel": 0}})",
+       false},
+      {"a string", R"({"Probe": {"label": "other"}})", false},
+      {"a list", R"({"Probe": {"others": [{"ref": ""}]}})", false},
+      {"a reference", R"({"Probe": {"other": {"ref": ""}}})", false},
+      {"two components", R"({"Probe": {"number": 1}, "MeshFilter": {"bevel": 0.5}})", false},
+  };
+  int file = 0;
+  for (const Case& c : cases) {
+    std::string text = std::string(R"({"type": "Prefab", "root": {"name": "Level", "children": [
+      {"prefab": "prefabs/box.prefab.json", "name": "Changed", "components": )") +
+                       c.components + R"(}]}})";
+    std::string path = "levels/patched_" + std::to_string(++file) + ".prefab.json";
+    auto* inFull = dynamic_cast<Prefab*>(full_.LoadFromText(path, text));
+    auto* kept = dynamic_cast<Prefab*>(compact_.LoadFromText(path, text));
+    ASSERT_NE(inFull, nullptr) << c.what;
+    ASSERT_NE(kept, nullptr) << c.what;
+    ASSERT_THAT(Errors(compact_), testing::IsEmpty()) << c.what;
+    ASSERT_EQ(kept->InstancesUnder(*kept->root()).size(), 1u) << c.what;
+    const engine::CompactInstance& instance = kept->InstancesUnder(*kept->root())[0];
+    EXPECT_EQ(instance.changed == nullptr, c.patched) << c.what;
+
+    engine::World fullWorld(full_), compactWorld(compact_);
+    GameObject* expected = fullWorld.Instantiate(*inFull->root());
+    GameObject* copy = compactWorld.Instantiate(*kept->root());
+    EXPECT_EQ(engine::WritePrefab(*copy, compact_).dump(1),
+              engine::WritePrefab(*expected, full_).dump(1))
+        << c.what;
+    EXPECT_EQ(copy->transform().GetChild(0)->gameObject().GetComponent<Probe>()->enabled(),
+              expected->transform().GetChild(0)->gameObject().GetComponent<Probe>()->enabled())
+        << c.what;
+  }
+}
+
 TEST_F(CompactInstanceTest, BadOverridesAreReportedAsWhenReadInFull) {
   struct Case {
     const char* what;

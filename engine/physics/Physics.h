@@ -19,10 +19,10 @@
 // Allocation: registering colliders, bodies and joints (adding, enabling, instantiating),
 // giving a collider a size no other collider has, changing its trigger flag, and making or
 // breaking links allocate, and so does the first move or edit of a still collider that came in
-// with many others (a level's keys share one simulation object until then). A steady frame does not: moving colliders and kinematic bodies,
-// fixed steps, trigger entries and ray casts reuse their buffers, and a body of one collider
-// uses that shape without a compound (so Bullet takes the memory for new contact pairs from its
-// pools).
+// with many others (a level's keys share one simulation object until then). A steady frame does
+// not: moving colliders and kinematic bodies, fixed steps, trigger entries and ray casts reuse
+// their buffers, and a body of one collider uses that shape without a compound (so Bullet takes
+// the memory for new contact pairs from its pools).
 
 namespace engine {
 

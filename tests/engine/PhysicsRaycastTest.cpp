@@ -448,7 +448,23 @@ struct ChangeCase {
 };
 
 class RaycastAfterChangeTest : public PhysicsRaycastTest,
-                               public testing::WithParamInterface<ChangeCase> {};
+                               public testing::WithParamInterface<ChangeCase> {
+ protected:
+  // Makes the case's change to the wall and casts the case's ray after its frames.
+  void ExpectTheNextRaySeesTheChange(GameObject& wall) {
+    GetParam().change(*world_, wall);
+    Step(GetParam().framesAfter);
+    RaycastHit hit;
+    const bool hitSomething = Cast(GetParam().origin, {0, 0, 1}, hit, 100);
+    if (GetParam().distance < 0) {
+      EXPECT_FALSE(hitSomething) << "hit " << (hitSomething ? hit.transform()->name() : "");
+      return;
+    }
+    ASSERT_TRUE(hitSomething);
+    EXPECT_EQ(hit.transform(), &wall.transform());
+    EXPECT_NEAR(hit.distance, GetParam().distance, 1e-3);
+  }
+};
 
 GameObject& KinematicCart(World& world, Vector3 position) {
   GameObject* cart = world.CreateGameObject("cart");
@@ -462,17 +478,7 @@ TEST_P(RaycastAfterChangeTest, TheNextRaySeesIt) {
   Step();
   RaycastHit hit;
   ASSERT_TRUE(Cast({0, 0, 0}, {0, 0, 1}, hit));
-
-  GetParam().change(*world_, *wall);
-  Step(GetParam().framesAfter);
-  const bool hitSomething = Cast(GetParam().origin, {0, 0, 1}, hit, 100);
-  if (GetParam().distance < 0) {
-    EXPECT_FALSE(hitSomething) << "hit " << (hitSomething ? hit.transform()->name() : "");
-    return;
-  }
-  ASSERT_TRUE(hitSomething);
-  EXPECT_EQ(hit.transform(), &wall->transform());
-  EXPECT_NEAR(hit.distance, GetParam().distance, 1e-3);
+  ExpectTheNextRaySeesTheChange(*wall);
 }
 
 // The same changes to a wall that came in with a level's worth of others in one frame: still
@@ -485,17 +491,7 @@ TEST_P(RaycastAfterChangeTest, TheNextRaySeesItOnAWallPlacedWithManyOthers) {
   RaycastHit hit;
   ASSERT_TRUE(Cast({0, 0, 0}, {0, 0, 1}, hit));
   EXPECT_EQ(hit.transform(), &wall->transform());
-
-  GetParam().change(*world_, *wall);
-  Step(GetParam().framesAfter);
-  const bool hitSomething = Cast(GetParam().origin, {0, 0, 1}, hit, 100);
-  if (GetParam().distance < 0) {
-    EXPECT_FALSE(hitSomething) << "hit " << (hitSomething ? hit.transform()->name() : "");
-    return;
-  }
-  ASSERT_TRUE(hitSomething);
-  EXPECT_EQ(hit.transform(), &wall->transform());
-  EXPECT_NEAR(hit.distance, GetParam().distance, 1e-3);
+  ExpectTheNextRaySeesTheChange(*wall);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -98,10 +98,6 @@ class StillGroup {
   btTransform PlacementOf(int child) const {
     return btTransform(ToBt(children_[child].rotation), ToBt(children_[child].position));
   }
-  void BoundsOf(int child, btVector3& low, btVector3& high) const {
-    low = children_[child].bounds.Low();
-    high = children_[child].bounds.High();
-  }
 
   // Whether a pair algorithm works on the child (its manifold may hold contacts).
   bool Touching(int child) const;
@@ -140,6 +136,10 @@ class StillGroup {
     btVector3 centre;
     int member;
   };
+  // Calls visit(child) for every child still in the group whose bounds pass `meets`, going down
+  // through the nodes whose bounds pass it; the first half of a node first, or the second.
+  template <class Meets, class F>
+  void Walk(const Meets& meets, bool secondHalfFirst, const F& visit) const;
   StillBounds Build(int node, Item* first, int count, const std::vector<StillBounds>& leaves);
   StillBounds BoundsOfRange(const Range& range) const;
   StillBounds LeafBounds(int child) const;
@@ -217,9 +217,8 @@ void SetStillBounds(btDbvtBroadphase& broadphase, btBroadphaseProxy* proxy, cons
 
 // --- templates ---
 
-template <class F>
-void StillGroup::ForEachOverlapping(const btVector3& low, const btVector3& high,
-                                    const F& visit) const {
+template <class Meets, class F>
+void StillGroup::Walk(const Meets& meets, bool secondHalfFirst, const F& visit) const {
   const int n = static_cast<int>(children_.size());
   if (n == 0 || root_.empty()) return;
   Range stack[64];
@@ -228,25 +227,32 @@ void StillGroup::ForEachOverlapping(const btVector3& low, const btVector3& high,
   while (depth > 0) {
     const Range range = stack[--depth];
     if (range.count == 1) {
-      if (!children_[range.first].entry) continue;
-      btVector3 childLow, childHigh;
-      BoundsOf(range.first, childLow, childHigh);
-      if (TestAabbAgainstAabb2(childLow, childHigh, low, high)) visit(range.first);
+      if (children_[range.first].entry && meets(children_[range.first].bounds)) visit(range.first);
       continue;
     }
     const StillBounds& node = nodes_[range.node];
-    if (node.empty() || !TestAabbAgainstAabb2(node.Low(), node.High(), low, high)) continue;
+    if (node.empty() || !meets(node)) continue;
     const int left = range.count / 2;
-    stack[depth++] = {range.node + left, range.first + left, range.count - left};
-    stack[depth++] = {range.node + 1, range.first, left};
+    const Range firstHalf{range.node + 1, range.first, left};
+    const Range secondHalf{range.node + left, range.first + left, range.count - left};
+    stack[depth++] = secondHalfFirst ? firstHalf : secondHalf;
+    stack[depth++] = secondHalfFirst ? secondHalf : firstHalf;
   }
+}
+
+template <class F>
+void StillGroup::ForEachOverlapping(const btVector3& low, const btVector3& high,
+                                    const F& visit) const {
+  Walk(
+      [&](const StillBounds& box) {
+        return TestAabbAgainstAabb2(box.Low(), box.High(), low, high);
+      },
+      false, visit);
 }
 
 template <class F>
 void StillGroup::ForEachOnRay(const btVector3& from, const btVector3& directionInverse,
                               const unsigned signs[3], btScalar lambdaMax, const F& visit) const {
-  const int n = static_cast<int>(children_.size());
-  if (n == 0 || root_.empty()) return;
   // btRayAabb2's arithmetic, step for step, on the stored floats.
   const float origin[3] = {from.x(), from.y(), from.z()};
   const float inverse[3] = {directionInverse.x(), directionInverse.y(), directionInverse.z()};
@@ -266,22 +272,8 @@ void StillGroup::ForEachOnRay(const btVector3& from, const btVector3& directionI
     if (tzmax < tmax) tmax = tzmax;
     return tmin < lambdaMax && tmax > 0;
   };
-  Range stack[64];
-  int depth = 0;
-  stack[depth++] = {0, 0, n};
-  while (depth > 0) {
-    const Range range = stack[--depth];
-    if (range.count == 1) {
-      if (children_[range.first].entry && meets(children_[range.first].bounds)) visit(range.first);
-      continue;
-    }
-    const StillBounds& node = nodes_[range.node];
-    if (node.empty() || !meets(node)) continue;
-    // The second half first, in the order btDbvt walks a tree along a ray.
-    const int left = range.count / 2;
-    stack[depth++] = {range.node + 1, range.first, left};
-    stack[depth++] = {range.node + left, range.first + left, range.count - left};
-  }
+  // The second half first, in the order btDbvt walks a tree along a ray.
+  Walk(meets, true, visit);
 }
 
 }  // namespace engine::physics_internal

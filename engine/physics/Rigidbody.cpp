@@ -46,7 +46,9 @@ void Rigidbody::SetIsKinematic(bool kinematic) {
 }
 
 Vector3 Rigidbody::velocity() const {
-  return entry_ ? FromBt(entry_->body->getLinearVelocity()) : velocity_;
+  if (!entry_) return velocity_;
+  physics_internal::SettleVelocity(*entry_);
+  return FromBt(entry_->body->getLinearVelocity());
 }
 
 void Rigidbody::SetVelocity(Vector3 velocity) {
@@ -60,7 +62,9 @@ void Rigidbody::SetVelocity(Vector3 velocity) {
 }
 
 Vector3 Rigidbody::angularVelocity() const {
-  return entry_ ? FromBt(entry_->body->getAngularVelocity()) : angularVelocity_;
+  if (!entry_) return angularVelocity_;
+  physics_internal::SettleVelocity(*entry_);
+  return FromBt(entry_->body->getAngularVelocity());
 }
 
 void Rigidbody::SetAngularVelocity(Vector3 angularVelocity) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/math/Ray.h"
 #include "engine/physics/CharacterJoint.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/ConfigurableJoint.h"
@@ -89,6 +90,46 @@ TEST_F(PhysicsBodyTest, KinematicBodyFollowsItsTransformAndCarriesItsVelocity) {
   EXPECT_PRED_FORMAT3(VecNear, body->velocity(), (Vector3{1 / DT, 0, 0}), 1e-2f);
   Frames(1);
   EXPECT_PRED_FORMAT3(VecNear, body->velocity(), Vector3::zero(), 1e-4f) << "stopped moving";
+}
+
+// A kinematic body's velocity is that of its last step's move, whenever it is read: after steps
+// nobody read, after its transform moved again since, and the same to the bit whether or not a
+// dynamic body (which the solver needs it for during the step) is in the world.
+TEST_F(PhysicsBodyTest, KinematicVelocityIsTheLastStepsMoveWheneverItIsRead) {
+  struct Read {
+    Vector3 velocity;
+    Vector3 angularVelocity;
+  };
+  auto moveAndRead = [this](const std::string& name) {
+    GameObject* bone = BoxBody(name, {0, 2, 0});
+    Rigidbody* body = bone->GetComponent<Rigidbody>();
+    body->SetIsKinematic(true);
+    Frames(1);
+    bone->transform().SetPositionAndRotation({0.5f, 2, 0}, Quaternion::Euler(0, 30, 0));
+    Frames(1);
+    bone->transform().SetPositionAndRotation({0.5f, 2.2f, 0.1f}, Quaternion::Euler(10, 45, 0));
+    Frames(1);
+    bone->transform().SetPositionAndRotation({4, 4, 4}, Quaternion::Euler(0, 0, 90));
+    engine::RaycastHit hit;  // a ray brings the body's placement up to date before the read
+    EXPECT_TRUE(engine::Physics::Raycast(*world_, engine::Ray{{4, 10, 4}, {0, -1, 0}}, hit));
+    Read read{body->velocity(), body->angularVelocity()};
+    bone->SetActive(false);
+    return read;
+  };
+
+  Read alone = moveAndRead("alone");
+  EXPECT_PRED_FORMAT3(VecNear, alone.velocity, (Vector3{0, 0.2f / DT, 0.1f / DT}), 1e-2f);
+  EXPECT_GT(engine::Magnitude(alone.angularVelocity), 1.0f);
+
+  GameObject* ball = world_->CreateGameObject("ball");
+  ball->transform().SetPosition({50, 0, 0});
+  ball->AddComponent<SphereCollider>();
+  ball->AddComponent<Rigidbody>()->useGravity = false;
+  Read withDynamic = moveAndRead("with a dynamic body");
+  for (int axis = 0; axis < 3; ++axis) {
+    EXPECT_EQ(alone.velocity[axis], withDynamic.velocity[axis]) << axis;
+    EXPECT_EQ(alone.angularVelocity[axis], withDynamic.angularVelocity[axis]) << axis;
+  }
 }
 
 TEST_F(PhysicsBodyTest, KinematicBodyPushesADynamicOneAside) {

@@ -45,6 +45,21 @@ class PairFilter final : public btOverlapFilterCallback {
   }
 };
 
+class DynamicsWorld final : public btDiscreteDynamicsWorld {
+ public:
+  DynamicsWorld(Scene& scene, btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
+                btConstraintSolver* solver, btCollisionConfiguration* configuration)
+      : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, configuration), scene_(scene) {}
+
+ protected:
+  void saveKinematicState(btScalar timeStep) override {
+    scene_.SaveKinematicStates(m_collisionObjects, timeStep);
+  }
+
+ private:
+  Scene& scene_;
+};
+
 // Counts the pairs of each standalone collider as the pair cache makes and drops them: most of a
 // level's keys are in none when the level goes, and their removal can then skip looking.
 class PairCounter final : public btOverlappingPairCallback {
@@ -110,8 +125,8 @@ Scene::Scene(World& world)
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()) {
   broadphase_->getOverlappingPairCache()->setOverlapFilterCallback(pairFilter_.get());
   broadphase_->getOverlappingPairCache()->setInternalGhostPairCallback(pairCounter_.get());
-  world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
-                                                     solver_.get(), configuration_.get());
+  world_ = std::make_unique<DynamicsWorld>(*this, dispatcher_.get(), broadphase_.get(),
+                                           solver_.get(), configuration_.get());
   world_->setGravity(ToBt(Physics::gravity()));
   // Bodies asleep keep their bounds; the scene refreshes those of static objects it moves.
   world_->setForceUpdateAllAabbs(false);

@@ -121,7 +121,16 @@ struct BodyEntry {
   Vector3 movePosition;
   Quaternion moveRotation;
   int depth = 0;
+  // Kinematic: the step's velocity not worked out yet, and what it is to be worked out from (see
+  // Scene::SaveKinematicStates); SettleVelocity does it when the velocity is read.
+  bool velocityDeferred = false;
+  float deferredStep = 0;
+  btTransform deferredFrom;
+  btTransform deferredTo;
 };
+
+// Works out a kinematic body's velocity left for later by the step, before it is read.
+void SettleVelocity(BodyEntry& body);
 
 // What a ray can hit, to judge which moves it needs placed before it is cast.
 struct QueryFilter {
@@ -182,6 +191,10 @@ class Scene {
   // query that sees them), as the character's bones do for a ray at the keys.
   void Sync(const QueryFilter& query);
   void Step(float deltaTime);
+  // Bullet's saving of the kinematic bodies' placements at the start of a step, which also gives
+  // them the velocity of their move. Only the solver reads those velocities inside the step, and
+  // only with a dynamic body in the world; otherwise they are left for SettleVelocity.
+  void SaveKinematicStates(btAlignedObjectArray<btCollisionObject*>& objects, float timeStep);
   bool Raycast(Vector3 origin, Vector3 direction, float maxDistance, int layerMask,
                bool hitTriggers, RaycastHit& hit);
 

@@ -134,6 +134,7 @@ void Scene::SetKinematic(BodyEntry& body, bool kinematic) {
   // Out and back in, so that the pair cache judges the body's pairs afresh.
   world_->removeRigidBody(body.body.get());
   body.kinematic = kinematic;
+  body.velocityDeferred = false;  // the velocity starts from zero either way
   SetPolled(body, kinematic);
   for (ColliderEntry* member : body.members) SetPolled(*member, kinematic);
   for (ColliderEntry* rider : body.riders) SetPolled(*rider, kinematic);
@@ -324,6 +325,50 @@ void Scene::WriteBack() {
     body->writtenPosition = transform.position();
     body->writtenRotation = transform.rotation();
   }
+}
+
+// Bullet works out a kinematic body's velocity from its placement at the previous step and the
+// new one, a few hundred instructions a body: for every bone of the character at every step,
+// though nothing reads them while the character is alive. Inside the step only the solver does,
+// and only between a dynamic body and what it touches or is linked to; kinematic bodies, triggers
+// and still solids alone give it nothing to solve. Without a dynamic body in the world the body
+// therefore keeps what the velocity is to be worked out from, and its new placement becomes the
+// start of the next step just as Bullet's own saving makes it.
+void Scene::SaveKinematicStates(btAlignedObjectArray<btCollisionObject*>& objects,
+                                float timeStep) {
+  if (timeStep == 0) return;  // Bullet's saving leaves everything as it is then
+  const bool solverReads = std::any_of(bodies_.begin(), bodies_.end(),
+                                       [](const auto& body) { return !body->kinematic; });
+  for (int i = 0; i < objects.size(); ++i) {
+    btRigidBody* rb = btRigidBody::upcast(objects[i]);
+    if (!rb || rb->getActivationState() == ISLAND_SLEEPING || !rb->isKinematicObject()) continue;
+    BodyEntry* body = TagOf(rb).body;
+    if (solverReads || !body) {
+      if (body) body->velocityDeferred = false;
+      rb->saveKinematicState(timeStep);
+      continue;
+    }
+    body->deferredFrom = rb->getInterpolationWorldTransform();
+    body->deferredTo = rb->getWorldTransform();
+    body->deferredStep = timeStep;
+    body->velocityDeferred = true;
+    rb->setInterpolationWorldTransform(rb->getWorldTransform());
+  }
+}
+
+// Bullet's own saving, from the placements the step had, so that the velocity is the very one
+// the step would have given; the body's placements now are put back afterwards.
+void SettleVelocity(BodyEntry& body) {
+  if (!body.velocityDeferred) return;
+  body.velocityDeferred = false;
+  btRigidBody& rb = *body.body;
+  const btTransform now = rb.getWorldTransform();
+  const btTransform start = rb.getInterpolationWorldTransform();
+  rb.setInterpolationWorldTransform(body.deferredFrom);
+  rb.setWorldTransform(body.deferredTo);
+  rb.saveKinematicState(body.deferredStep);
+  rb.setWorldTransform(now);
+  rb.setInterpolationWorldTransform(start);
 }
 
 ColliderEntry* Scene::MemberAt(const BodyEntry& body, int childIndex) {

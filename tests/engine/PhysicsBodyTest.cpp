@@ -132,6 +132,18 @@ TEST_F(PhysicsBodyTest, KinematicVelocityIsTheLastStepsMoveWheneverItIsRead) {
   }
 }
 
+// Steps with kinematic bodies alone leave the solver out; the first dynamic body brings it back.
+TEST_F(PhysicsBodyTest, ABodyLetGoAfterStepsOfKinematicBodiesAloneLandsOnTheFloor) {
+  Floor();
+  GameObject* crate = BoxBody("crate", {0, 3, 0});
+  Rigidbody* body = crate->GetComponent<Rigidbody>();
+  body->SetIsKinematic(true);
+  Frames(20);
+  body->SetIsKinematic(false);
+  Frames(150);
+  EXPECT_NEAR(crate->transform().position().y, 1.0f, 0.02f) << "resting on the floor's top at 0.5";
+}
+
 TEST_F(PhysicsBodyTest, KinematicBodyPushesADynamicOneAside) {
   GameObject* paddle = BoxBody("paddle", {-2, 0, 0});
   paddle->GetComponent<Rigidbody>()->SetIsKinematic(true);

@@ -45,11 +45,17 @@ class PairFilter final : public btOverlapFilterCallback {
   }
 };
 
+// Bullet's world, with the parts of a step that a step without a dynamic body can leave out
+// (see Scene::Step).
 class DynamicsWorld final : public btDiscreteDynamicsWorld {
  public:
   DynamicsWorld(Scene& scene, btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
                 btConstraintSolver* solver, btCollisionConfiguration* configuration)
       : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, configuration), scene_(scene) {}
+
+  void solveConstraints(btContactSolverInfo& info) override {
+    if (!scene_.solverIdle()) btDiscreteDynamicsWorld::solveConstraints(info);
+  }
 
  protected:
   void saveKinematicState(btScalar timeStep) override {
@@ -295,7 +301,15 @@ void Scene::Step(float deltaTime) {
   stepping_ = !btFuzzyZero(deltaTime);
   Sync();
   stepping_ = false;
+  // Kinematic bodies, triggers and still solids give the solver nothing to do: a contact needs a
+  // dynamic body on one side, and a link between two bodies the game moves is off (see
+  // UpdateJointEnabled). Nor does Bullet's sorting into islands change anything then: it wakes
+  // and puts to sleep only dynamic bodies. A step without one skips both, and leaves the kinematic
+  // bodies' velocities for when they are read (SaveKinematicStates).
+  solverIdle_ = std::none_of(bodies_.begin(), bodies_.end(),
+                             [](const auto& body) { return !body->kinematic; });
   world_->stepSimulation(deltaTime, 0, deltaTime);
+  solverIdle_ = false;
   ProjectJoints();
   WriteBack();
   CollectTriggerEntries();

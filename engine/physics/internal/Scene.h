@@ -195,6 +195,8 @@ class Scene {
   // them the velocity of their move. Only the solver reads those velocities inside the step, and
   // only with a dynamic body in the world; otherwise they are left for SettleVelocity.
   void SaveKinematicStates(btAlignedObjectArray<btCollisionObject*>& objects, float timeStep);
+  // True during a step without a dynamic body in the world (see Step).
+  bool solverIdle() const { return solverIdle_; }
   bool Raycast(Vector3 origin, Vector3 direction, float maxDistance, int layerMask,
                bool hitTriggers, RaycastHit& hit);
 
@@ -335,6 +337,7 @@ class Scene {
   bool writeOrderDirty_ = false;
   bool delivering_ = false;
   bool stepping_ = false;  // syncing for the step about to run
+  bool solverIdle_ = false;  // the step under way has no dynamic body (see Step)
 };
 
 inline ObjectTag TagOf(const btCollisionObject* object) {

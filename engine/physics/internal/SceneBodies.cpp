@@ -331,19 +331,17 @@ void Scene::WriteBack() {
 // new one, a few hundred instructions a body: for every bone of the character at every step,
 // though nothing reads them while the character is alive. Inside the step only the solver does,
 // and only between a dynamic body and what it touches or is linked to; kinematic bodies, triggers
-// and still solids alone give it nothing to solve. Without a dynamic body in the world the body
-// therefore keeps what the velocity is to be worked out from, and its new placement becomes the
-// start of the next step just as Bullet's own saving makes it.
+// and still solids alone give it nothing to solve. In a step without a dynamic body in the
+// world (Scene::Step) the body therefore keeps what the velocity is to be worked out from, and
+// its new placement becomes the start of the next step just as Bullet's own saving makes it.
 void Scene::SaveKinematicStates(btAlignedObjectArray<btCollisionObject*>& objects,
                                 float timeStep) {
   if (timeStep == 0) return;  // Bullet's saving leaves everything as it is then
-  const bool solverReads = std::any_of(bodies_.begin(), bodies_.end(),
-                                       [](const auto& body) { return !body->kinematic; });
   for (int i = 0; i < objects.size(); ++i) {
     btRigidBody* rb = btRigidBody::upcast(objects[i]);
     if (!rb || rb->getActivationState() == ISLAND_SLEEPING || !rb->isKinematicObject()) continue;
     BodyEntry* body = TagOf(rb).body;
-    if (solverReads || !body) {
+    if (!solverIdle_ || !body) {
       if (body) body->velocityDeferred = false;
       rb->saveKinematicState(timeStep);
       continue;

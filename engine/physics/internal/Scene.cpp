@@ -61,6 +61,10 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
   void saveKinematicState(btScalar timeStep) override {
     scene_.SaveKinematicStates(m_collisionObjects, timeStep);
   }
+  // The islands are for the solver alone; a step that needs them sorts every object afresh.
+  void calculateSimulationIslands() override {
+    if (!scene_.solverIdle()) btDiscreteDynamicsWorld::calculateSimulationIslands();
+  }
 
  private:
   Scene& scene_;

@@ -186,6 +186,33 @@ TEST_F(PhysicsRaycastTest, SeesAChildColliderWhereItsMovedParentTookIt) {
   EXPECT_NEAR(hit.distance, 9.0f, 1e-3) << "at z = 10 under the stretched parent, 2 deep";
 }
 
+// A body's collider takes a new scale that comes with a move, on the body's own object or on a
+// child under it.
+TEST_F(PhysicsRaycastTest, SeesABodysColliderAtTheScaleItsBodyWasMovedWith) {
+  for (bool onChild : {false, true}) {
+    SCOPED_TRACE(onChild ? "collider on a child" : "collider on the body's object");
+    GameObject* cart = world_->CreateGameObject("cart");
+    cart->AddComponent<Rigidbody>()->SetIsKinematic(true);
+    GameObject* holder = onChild ? world_->CreateGameObject("box", &cart->transform()) : cart;
+    holder->AddComponent<BoxCollider>();
+    Step();
+    cart->transform().SetPosition({0, 0, 1});
+    Step();
+    RaycastHit hit;
+    ASSERT_TRUE(Cast({0, 0, -5}, {0, 0, 1}, hit));
+    EXPECT_NEAR(hit.distance, 5.5f, 1e-3);
+
+    cart->transform().SetPosition({0, 0, 2});
+    cart->transform().SetLocalScale({1, 1, 5});
+    ASSERT_TRUE(Cast({0, 0, -5}, {0, 0, 1}, hit));
+    EXPECT_NEAR(hit.distance, 4.5f, 1e-3) << "5 deep around z = 2, before the step";
+    Step();
+    ASSERT_TRUE(Cast({0, 0, -5}, {0, 0, 1}, hit));
+    EXPECT_NEAR(hit.distance, 4.5f, 1e-3) << "and after it";
+    cart->SetActive(false);
+  }
+}
+
 TEST_F(PhysicsRaycastTest, HitOnABodysChildColliderNamesTheColliderAndTheBody) {
   GameObject* cart = world_->CreateGameObject("cart");
   Rigidbody* body = cart->AddComponent<Rigidbody>();

@@ -55,6 +55,7 @@ struct MemberPlacement {
   std::uint64_t version = 0;
   Vector3 localPosition;
   Quaternion localRotation;
+  Vector3 sizedScale;  // the lossy scale its shape was last sized for
 };
 
 // Kept small: a level has one per key (72 bytes, an 80-byte heap block).

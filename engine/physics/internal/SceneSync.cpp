@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <bit>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
@@ -35,6 +36,13 @@ std::uint64_t VersionBelow(const Transform* transform, const Transform* top) {
     sum = sum * 1000003u + t->localVersion() + reinterpret_cast<std::uintptr_t>(t);
   }
   return NOT_BELOW;
+}
+
+bool SameBits(Vector3 a, Vector3 b) {
+  for (int i = 0; i < 3; ++i) {
+    if (std::bit_cast<std::uint32_t>(a[i]) != std::bit_cast<std::uint32_t>(b[i])) return false;
+  }
+  return true;
 }
 
 Vector3 WorldCenter(const Transform& transform, Vector3 center, Vector3 lossyScale,
@@ -292,9 +300,14 @@ void Scene::SyncMember(ColliderEntry& entry, bool edited) {
   }
   bool shifted = below != entry.member->version;
   entry.member->version = below;
-  // The body's own scale may have changed with it, so the size is checked on every move.
+  // The body's own scale may have changed with it, so the scale is checked on every move; the
+  // size follows from it and from the collider's fields, whose writes come as edits.
   Vector3 lossyScale = entry.transform()->lossyScale();
-  bool resized = Reshape(entry, SizeOf(*entry.collider, lossyScale));
+  bool resized = false;
+  if (edited || !SameBits(lossyScale, entry.member->sizedScale)) {
+    resized = Reshape(entry, SizeOf(*entry.collider, lossyScale));
+    entry.member->sizedScale = lossyScale;
+  }
   if (resized) body.compoundDirty = true;
   if ((shifted || edited || resized) && ComputeMemberPlacement(entry, lossyScale)) {
     body.compoundDirty = true;
@@ -424,6 +437,7 @@ void Scene::Place(ColliderEntry& entry) {
   } else {
     entry.member = std::make_unique<MemberPlacement>();
     entry.member->version = VersionBelow(entry.transform(), entry.owner->transform);
+    entry.member->sizedScale = lossyScale;
     ComputeMemberPlacement(entry, lossyScale);
     entry.owner->members.push_back(&entry);
     entry.owner->compoundDirty = true;

@@ -1,7 +1,6 @@
 #include "engine/core/Transform.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
@@ -70,26 +69,12 @@ void Transform::SetPositionAndRotation(Vector3 position, Quaternion rotation) {
   SetRotation(rotation);
 }
 
-namespace {
-
 // Children placed in world space under one parent (notes flying across the UI, effects under
-// their pool) ask for that parent's inverse again and again: the last one is kept, keyed by the
-// matrix itself, so the answer is bit for bit what inverting would give.
-const Matrix4x4& CachedInverse(const Matrix4x4& matrix) {
-  thread_local Matrix4x4 from;
-  thread_local Matrix4x4 inverse;
-  thread_local bool known = false;
-  if (!known || std::memcmp(from.m, matrix.m, sizeof matrix.m) != 0) {
-    from = matrix;
-    inverse = Inverse(matrix);
-    known = true;
-  }
-  return inverse;
+// their pool) ask for that parent's inverse again and again: the last one is kept.
+Matrix4x4 Transform::worldToLocalMatrix() const {
+  thread_local InverseCache cache;
+  return cache.Of(localToWorldMatrix());
 }
-
-}  // namespace
-
-Matrix4x4 Transform::worldToLocalMatrix() const { return CachedInverse(localToWorldMatrix()); }
 
 Vector3 Transform::InverseTransformPoint(Vector3 worldPoint) const {
   return worldToLocalMatrix().MultiplyPoint3x4(worldPoint);

@@ -1,6 +1,7 @@
 #include "engine/math/Matrix4x4.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace engine {
 
@@ -180,6 +181,15 @@ Matrix4x4 Inverse(const Matrix4x4& a) {
     r.m[i] = static_cast<float>(adj[i] * invDet);
   }
   return r;
+}
+
+const Matrix4x4& InverseCache::Of(const Matrix4x4& matrix) {
+  if (!known_ || std::memcmp(from_.m, matrix.m, sizeof matrix.m) != 0) {
+    from_ = matrix;
+    inverse_ = Inverse(matrix);
+    known_ = true;
+  }
+  return inverse_;
 }
 
 Matrix4x4 Transpose(const Matrix4x4& a) {

@@ -90,4 +90,16 @@ Vector4 operator*(const Matrix4x4& a, Vector4 v);
 Matrix4x4 Inverse(const Matrix4x4& a);
 Matrix4x4 Transpose(const Matrix4x4& a);
 
+// The last inverse asked of it, kept with the matrix it came from and given again while the
+// same matrix (bit for bit) comes back: the answer is always what Inverse would give.
+class InverseCache {
+ public:
+  const Matrix4x4& Of(const Matrix4x4& matrix);
+
+ private:
+  Matrix4x4 from_;
+  Matrix4x4 inverse_;
+  bool known_ = false;
+};
+
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "engine/core/Component.h"
+#include "engine/math/Vector3.h"
 
 namespace engine {
 
@@ -44,6 +45,16 @@ class Canvas : public Behaviour {
   bool nested_ = false;
   std::uint64_t nestedAncestry_ = 0;
   std::uint64_t nestedCanvases_ = 0;  // 0: not looked at yet
+  // As a root, the last placement the layout system found already right and left alone: the
+  // transform's hierarchyVersion then and the centre and scale it checked. While all three are
+  // the same, the checks would pass again.
+  struct Placed {
+    std::uint64_t version = 0;
+    Vector3 centre;
+    float factor = 0;
+    bool valid = false;
+  };
+  Placed placed_;
 };
 
 }  // namespace engine

@@ -7,6 +7,16 @@
 namespace engine {
 
 float CanvasScaler::scaleFactor(const Screen& screen) const {
+  if (!known_.valid || known_.width != screen.width || known_.height != screen.height ||
+      known_.referenceResolution != referenceResolution ||
+      known_.matchWidthOrHeight != matchWidthOrHeight) {
+    known_ = {screen.width, screen.height, referenceResolution, matchWidthOrHeight,
+              WorkOutScaleFactor(screen), true};
+  }
+  return known_.factor;
+}
+
+float CanvasScaler::WorkOutScaleFactor(const Screen& screen) const {
   if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || screen.width <= 0 ||
       screen.height <= 0) {
     return 1;

@@ -19,6 +19,20 @@ class CanvasScaler : public Component {
   float scaleFactor(const Screen& screen) const;
 
   void VisitFields(FieldVisitor& v) override;
+
+ private:
+  // The layout asks every frame, and a logarithm and a power are most of the root canvas's
+  // upkeep: the last answer is kept with everything it came from.
+  struct Known {
+    int width = 0;
+    int height = 0;
+    Vector2 referenceResolution;
+    float matchWidthOrHeight = 0;
+    float factor = 0;
+    bool valid = false;
+  };
+  mutable Known known_;
+  float WorkOutScaleFactor(const Screen& screen) const;
 };
 
 }  // namespace engine

@@ -61,11 +61,12 @@ UiControl* ControlOn(const GameObject& object) {
   return nullptr;
 }
 
-bool RectHolds(const GameObject& object, Vector2 point) {
+bool RectHolds(const GameObject& object, Vector2 point, InverseCache& worldToLocal) {
   auto* rect = object.GetComponent<RectTransform>();
   if (!rect) return false;
   // Through the inverse transform, so scaled and turned rectangles are tested as drawn.
-  const Vector3 local = object.transform().InverseTransformPoint({point.x, point.y, 0});
+  const Vector3 local = worldToLocal.Of(object.transform().localToWorldMatrix())
+                            .MultiplyPoint3x4({point.x, point.y, 0});
   return rect->rect().Contains({local.x, local.y});
 }
 
@@ -314,7 +315,7 @@ GameObject* EventSystem::HitTest(Vector2 screenPoint) const {
     // An object with an image and a control is listed twice.
     if (&object == best || !object.activeInHierarchy()) continue;
     const std::optional<int> order = orders.Of(object);
-    if (!order || *order < bestOrder || !RectHolds(object, screenPoint)) continue;
+    if (!order || *order < bestOrder || !RectHolds(object, screenPoint, target.worldToLocal)) continue;
     // Later in hierarchy order draws later: on the same sorting order it wins.
     if (!best || *order > bestOrder || ComesAfter(object, *best)) {
       best = &object;

@@ -8,6 +8,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/WorldSystem.h"
+#include "engine/math/Matrix4x4.h"
 #include "engine/math/Vector2.h"
 
 namespace engine {
@@ -127,6 +128,9 @@ class EventSystem : public WorldSystem {
     Behaviour* behaviour;
     int* index;  // the member's own record of its place here
     bool image;
+    // A press tests every target's rectangle through the inverse of its world matrix; the UI
+    // seldom moves, so each target keeps its own and a press inverts only what moved.
+    mutable InverseCache worldToLocal{};
   };
 
   // Every control and image that exists may be enabled at once: room for all of them is made

@@ -93,10 +93,28 @@ void UiLayoutSystem::UpdateCanvasRoots(World& world) {
     const Vector3 scale{factor, factor, factor};
 
     Transform& t = canvas->transform();
-    // Compared with a tolerance: under a parent, position() comes back through a matrix.
-    if (Distance(t.position(), centre) > 1e-3f) t.SetPosition(centre);
-    if (!ExactlyEqual(t.rotation(), Quaternion::identity())) t.SetRotation(Quaternion::identity());
-    if (t.localScale() != scale) t.SetLocalScale(scale);
+    Canvas::Placed& placed = canvas->placed_;
+    const std::uint64_t version = t.hierarchyVersion();
+    if (!placed.valid || placed.version != version || placed.centre != centre ||
+        placed.factor != factor) {
+      // Compared with a tolerance: under a parent, position() comes back through a matrix.
+      bool moved = false;
+      if (Distance(t.position(), centre) > 1e-3f) {
+        t.SetPosition(centre);
+        moved = true;
+      }
+      if (!ExactlyEqual(t.rotation(), Quaternion::identity())) {
+        t.SetRotation(Quaternion::identity());
+        moved = true;
+      }
+      if (t.localScale() != scale) {
+        t.SetLocalScale(scale);
+        moved = true;
+      }
+      // Kept only when nothing had to move: a placement just written is checked again next
+      // frame, as before.
+      placed = {version, centre, factor, !moved};
+    }
     if (rect->sizeDelta_ != canvasSize || rect->pivot_ != Vector2{0.5f, 0.5f} ||
         rect->anchorMin_ != Vector2{} || rect->anchorMax_ != Vector2{}) {
       rect->sizeDelta_ = canvasSize;

@@ -637,6 +637,13 @@ INSTANTIATE_TEST_SUITE_P(
             "MovedBehind",
             [](engine::World&, GameObject& g, Button&) { g.transform().SetSiblingIndex(0); },
             "Under", 2},
+        // Each target keeps the inverse of its last placement: a move must not hit where it was.
+        TargetListCase{"MovedAway",
+                       [](engine::World&, GameObject& g, Button&) {
+                         g.transform().SetLocalPosition(g.transform().localPosition() +
+                                                        engine::Vector3{0, 400, 0});
+                       },
+                       "Under", 2},
         TargetListCase{"AnImageAddedOverIt",
                        [](engine::World& w, GameObject& g, Button&) {
                          GameObject* cover = w.CreateGameObject("Cover", &g.transform());

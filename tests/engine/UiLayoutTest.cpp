@@ -19,6 +19,7 @@
 using engine::Canvas;
 using engine::CanvasScaler;
 using engine::GameObject;
+using engine::Quaternion;
 using engine::RectTransform;
 using engine::Vector2;
 using engine::Vector3;
@@ -256,6 +257,57 @@ TEST_F(UiLayoutTest, OverlayRootFollowsAScreenChangeAtRunTime) {
   EXPECT_PRED_FORMAT3(VecNear, World(bar), (Vector3{1080, 0, 0}), 1e-3f);
   EXPECT_NEAR(bar->size().x, 1080, 1e-2f);
 }
+
+// The layout keeps what it last found right about a root canvas; a change made after a frame
+// in which nothing had to move is still undone (the placement) or followed (the scaler).
+struct RootChangeCase {
+  const char* name;
+  void (*change)(Canvas& canvas);
+  float factor;
+};
+void PrintTo(const RootChangeCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class UiRootChangeTest : public UiLayoutTest, public testing::WithParamInterface<RootChangeCase> {};
+
+TEST_P(UiRootChangeTest, ARootCanvasChangedAfterSettlingIsPlacedAgain) {
+  Canvas* canvas = MakeCanvas();
+  auto* root = canvas->GetComponent<RectTransform>();
+  Step();
+  Step();  // a frame with nothing to place
+  GetParam().change(*canvas);
+  Step();
+  const float factor = GetParam().factor;
+  EXPECT_PRED_FORMAT3(VecNear, canvas->transform().position(), (Vector3{540, 960, 0}), 1e-3f);
+  EXPECT_TRUE(engine::ExactlyEqual(canvas->transform().rotation(), Quaternion::identity()));
+  EXPECT_EQ(canvas->transform().localScale(), (Vector3{factor, factor, factor}));
+  EXPECT_NEAR(root->size().x, 1080 / factor, 1e-2f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    UiRootChanges, UiRootChangeTest,
+    testing::Values(
+        RootChangeCase{"Moved", [](Canvas& c) { c.transform().SetPosition({10, 20, 30}); }, 1},
+        RootChangeCase{"Turned",
+                       [](Canvas& c) { c.transform().SetRotation(Quaternion::Euler(0, 0, 30)); },
+                       1},
+        RootChangeCase{"Scaled", [](Canvas& c) { c.transform().SetLocalScale({2, 2, 2}); }, 1},
+        RootChangeCase{"ReferenceHalved",
+                       [](Canvas& c) {
+                         c.GetComponent<CanvasScaler>()->referenceResolution = {540, 960};
+                       },
+                       2},
+        RootChangeCase{"MatchedToTheWidth",
+                       [](Canvas& c) {
+                         auto* scaler = c.GetComponent<CanvasScaler>();
+                         scaler->referenceResolution = {540, 1920};
+                         scaler->matchWidthOrHeight = 0;
+                       },
+                       2}),
+    [](const testing::TestParamInfo<RootChangeCase>& info) {
+      return std::string(info.param.name);
+    });
 
 TEST_F(UiLayoutTest, WorldSpaceCanvasIsLeftWhereItStands) {
   Canvas* canvas = MakeCanvas();

@@ -32,21 +32,19 @@ void ClipStatePool::Reserve(std::size_t tracks) {
     tracks_ = tracks;
     for (ClipPlayState* s = firstFree_; s; s = s->nextFree) s->Reserve(tracks_);
   }
-  if (states_.size() >= ROOM) return;
+  if (states_.size() < ROOM) Give(Make());
+}
+
+ClipPlayState* ClipStatePool::Make() {
   auto& state = states_.emplace_back(std::make_unique<ClipPlayState>());
   state->pool = this;
   state->Reserve(tracks_);
-  Give(state.get());
+  return state.get();
 }
 
 ClipPlayState* ClipStatePool::Take() {
-  if (!firstFree_) {
-    // More players away from their rest poses at once than were made room for.
-    auto& state = states_.emplace_back(std::make_unique<ClipPlayState>());
-    state->pool = this;
-    state->Reserve(tracks_);
-    return state.get();
-  }
+  // More players away from their rest poses at once than were made room for: one more.
+  if (!firstFree_) return Make();
   ClipPlayState* state = firstFree_;
   firstFree_ = state->nextFree;
   state->nextFree = nullptr;

@@ -65,6 +65,8 @@ class ClipStatePool {
   std::size_t freeCount() const { return free_; }
 
  private:
+  ClipPlayState* Make();
+
   std::vector<std::unique_ptr<ClipPlayState>> states_;
   ClipPlayState* firstFree_ = nullptr;
   std::size_t free_ = 0;

@@ -315,7 +315,9 @@ GameObject* EventSystem::HitTest(Vector2 screenPoint) const {
     // An object with an image and a control is listed twice.
     if (&object == best || !object.activeInHierarchy()) continue;
     const std::optional<int> order = orders.Of(object);
-    if (!order || *order < bestOrder || !RectHolds(object, screenPoint, target.worldToLocal)) continue;
+    if (!order || *order < bestOrder || !RectHolds(object, screenPoint, target.worldToLocal)) {
+      continue;
+    }
     // Later in hierarchy order draws later: on the same sorting order it wins.
     if (!best || *order > bestOrder || ComesAfter(object, *best)) {
       best = &object;

@@ -1,7 +1,5 @@
 #include "game/debug/UI_DebugFPS.h"
 
-#include <cmath>
-
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/ui/TextLabel.h"
@@ -19,15 +17,11 @@ void UI_DebugFPS::Update() {
   const float rate = 1.0f / deltaTime;
   engine::TextLabel* label = fpsLabel.get();
   if (!label) return;
-  // The text changes only with the whole number shown ("F0" rounds so), and only that is
-  // written: a steady rate rewrites nothing. Text another writer put there is written over.
-  const bool finite = std::isfinite(rate);
-  const double shown = finite ? std::round(static_cast<double>(rate)) : 0;
-  if (finite && wrote_ && shown == shown_ && label->text == text_.View()) return;
+  // The text changes only with the whole number shown ("F0" rounds so).
+  const double shown = ShownText::Whole(rate);
+  if (shownText_.StillShown(*label, shown)) return;
   text_.Clear().AppendF0(rate).Append(" fps");
-  text_.CopyTo(label->text);
-  wrote_ = finite;
-  shown_ = shown;
+  shownText_.Show(*label, text_, shown);
 }
 
 }  // namespace game

@@ -3,6 +3,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/text/StringBuilder.h"
+#include "game/ui/ShownText.h"
 
 namespace engine {
 class TextLabel;
@@ -21,9 +22,8 @@ class UI_DebugFPS : public engine::Behaviour {
   void Update() override;
 
  private:
-  engine::StringBuilder text_{16};  // the text last written
-  bool wrote_ = false;              // of a finite rate, which showed as shown_
-  double shown_ = 0;
+  engine::StringBuilder text_{16};
+  ShownText shownText_;
 };
 
 }  // namespace game

@@ -1,7 +1,5 @@
 #include "game/ui/UI_CurrencyAmount.h"
 
-#include <cmath>
-
 #include "engine/core/FieldVisitor.h"
 #include "engine/core/World.h"
 #include "engine/math/Saturating.h"
@@ -23,42 +21,16 @@ void CountingLabel::CountTowards(float target, float step) {
   }
 }
 
-namespace {
-
-// The whole number that "F0" and zero-padded texts show for the value (they round it so), or NaN
-// when they show no number at all, which never compares equal and so is always written.
-double ShownWhole(float value) {
-  return std::isfinite(value) ? std::round(static_cast<double>(value)) : std::nan("");
-}
-
-}  // namespace
-
-bool CountingLabel::StillShown(const engine::TextLabel& label, double shown, float extra,
-                               int bonus) const {
-  // -0 and 0 compare equal here, and are written alike.
-  return wrote_ && shown == shown_ && extra == extra_ && bonus == bonus_ && label.text == written_;
-}
-
-void CountingLabel::Show(engine::TextLabel& label, const engine::StringBuilder& written,
-                         double shown, float extra, int bonus) {
-  written.CopyTo(label.text);
-  written.CopyTo(written_);
-  wrote_ = true;
-  shown_ = shown;
-  extra_ = extra;
-  bonus_ = bonus;
-}
-
 void UI_CurrencyAmount::Update() {
   LevelLogic* level = LevelLogic::Instance.get();
   engine::TextLabel* label = text.get();
   if (!level || !label) return;
   CountTowards(static_cast<float>(level->scores), addSpeed * world().time.deltaTime);
-  const double shown = ShownWhole(displayedValue);
-  if (StillShown(*label, shown)) return;
+  const double shown = ShownText::Whole(displayedValue);
+  if (shownText_.StillShown(*label, shown)) return;
   engine::StringBuilder& builder = engine::StringBuilder::Shared();
   builder.Clear().AppendF0(displayedValue).Append(" <sprite=3>");
-  Show(*label, builder, shown);
+  shownText_.Show(*label, builder, shown);
 }
 
 void SetScore::Update() {
@@ -69,15 +41,15 @@ void SetScore::Update() {
   // Multiplied as integers, and held at the largest an int holds rather than wrapping.
   CountTowards(static_cast<float>(engine::SaturatingMul(level->scores, bonus)),
                addSpeed * world().time.deltaTime * static_cast<float>(bonus));
-  const double shown = ShownWhole(displayedValue);
+  const double shown = ShownText::Whole(displayedValue);
   const float half = static_cast<float>(label->fontSize) * 0.5f;
-  if (StillShown(*label, shown, half, bonus)) return;
+  if (shownText_.StillShown(*label, shown, half, bonus)) return;
   engine::StringBuilder& builder = engine::StringBuilder::Shared();
   builder.Clear().Append("Scores: ").AppendZeroPadded(displayedValue, 5);
   // The tags stay open: the multiplier after them is drawn in red at half the label's size.
   builder.Append("<size=").AppendDecimal(half).Append("><color=\"red\">");
   if (bonus != 1) builder.Append('x').Append(bonus);
-  Show(*label, builder, shown, half, bonus);
+  shownText_.Show(*label, builder, shown, half, bonus);
 }
 
 }  // namespace game

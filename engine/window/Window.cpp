@@ -1,0 +1,147 @@
+#include "engine/window/Window.h"
+
+#include <cstdlib>
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include "engine/services/SocialSdk.h"
+#include "engine/window/WindowInput.h"
+
+namespace engine {
+
+namespace {
+
+bool HasDisplay() {
+  auto set = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+  };
+  // A video driver named outright (offscreen, kmsdrm) needs neither.
+  return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("SDL_VIDEODRIVER");
+}
+
+void AskForContext(bool multisample) {
+  SDL_GL_ResetAttributes();
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, multisample ? 1 : 0);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, multisample ? 4 : 0);
+}
+
+}  // namespace
+
+std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& error) {
+  if (!HasDisplay()) {
+    error = "no display (DISPLAY and WAYLAND_DISPLAY are unset)";
+    return nullptr;
+  }
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    error = std::string("no display: ") + SDL_GetError();
+    return nullptr;
+  }
+  // Touches come as touches; the mouse events SDL makes from them are ignored anyway.
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  std::unique_ptr<Window> window(new Window());
+  std::string why;
+  // With 4x multisampling first; a driver that has no such visual or context gets a plain one.
+  for (bool multisample : {true, false}) {
+    AskForContext(multisample);
+    window->window_ = SDL_CreateWindow(
+        options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+        options.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window->window_) {
+      why = SDL_GetError();
+      continue;
+    }
+    window->context_ = SDL_GL_CreateContext(window->window_);
+    if (window->context_ && epoxy_gl_version() >= 33) {
+      int samples = 0;
+      SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &samples);
+      window->multisampled_ = multisample && samples > 1;
+      break;
+    }
+    why = window->context_ ? "the driver offers OpenGL " + std::to_string(epoxy_gl_version() / 10) +
+                                 "." + std::to_string(epoxy_gl_version() % 10) + " only"
+                           : std::string(SDL_GetError());
+    if (window->context_) SDL_GL_DeleteContext(window->context_);
+    window->context_ = nullptr;
+    SDL_DestroyWindow(window->window_);
+    window->window_ = nullptr;
+  }
+  if (!window->context_) {
+    error = "no OpenGL 3.3 core context: " + why;
+    return nullptr;  // the destructor closes the video subsystem
+  }
+  SDL_GL_SetSwapInterval(1);
+  if (window->multisampled_) glEnable(GL_MULTISAMPLE);
+  window->UpdateSizes(nullptr);
+  return window;
+}
+
+Window::~Window() {
+  if (context_) SDL_GL_DeleteContext(context_);
+  if (window_) SDL_DestroyWindow(window_);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void Window::UpdateSizes(WindowInput* input) {
+  int width = 0, height = 0;
+  SDL_GetWindowSize(window_, &width, &height);
+  SDL_GL_GetDrawableSize(window_, &drawableWidth_, &drawableHeight_);
+  if (input) input->SetSizes(width, height, drawableWidth_, drawableHeight_);
+}
+
+void Window::SetFullscreen(bool on) {
+  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) {
+    fullscreen_ = on;
+  }
+}
+
+void Window::GameShown(GameShownTracker::Event event) {
+  if (std::optional<bool> shown = shown_.Apply(event)) SocialSdk::SimulateOverlay(*shown);
+}
+
+bool Window::PumpEvents(WindowInput* input) {
+  bool quit = false;
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) {
+    switch (event.type) {
+      case SDL_QUIT:
+        quit = true;
+        break;
+      case SDL_KEYDOWN:
+        if (event.key.keysym.sym == SDLK_ESCAPE) quit = true;
+        if (event.key.keysym.sym == SDLK_F11 && !event.key.repeat) SetFullscreen(!fullscreen_);
+        break;
+      case SDL_WINDOWEVENT:
+        switch (event.window.event) {
+          case SDL_WINDOWEVENT_CLOSE: quit = true; break;
+          case SDL_WINDOWEVENT_SIZE_CHANGED: UpdateSizes(input); break;
+          case SDL_WINDOWEVENT_MINIMIZED: GameShown(GameShownTracker::Event::Minimized); break;
+          case SDL_WINDOWEVENT_FOCUS_LOST: GameShown(GameShownTracker::Event::FocusLost); break;
+          case SDL_WINDOWEVENT_RESTORED: GameShown(GameShownTracker::Event::Restored); break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED: GameShown(GameShownTracker::Event::FocusGained); break;
+          default: break;
+        }
+        break;
+      default:
+        break;
+    }
+    if (input) input->Handle(event);
+  }
+  // A size set before the first event (or by the window manager at once) is taken up too.
+  UpdateSizes(input);
+  return !quit;
+}
+
+void Window::Swap() { SDL_GL_SwapWindow(window_); }
+
+}  // namespace engine

@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include "engine/platform/Log.h"
 #include "engine/services/SocialSdk.h"
 #include "engine/window/WindowInput.h"
 
@@ -83,6 +84,11 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
   SDL_GL_SetSwapInterval(1);
   if (window->multisampled_) glEnable(GL_MULTISAMPLE);
   window->UpdateSizes(nullptr);
+  Log::Info("window: " + std::to_string(window->drawableWidth_) + "x" +
+            std::to_string(window->drawableHeight_) + " pixels, OpenGL " +
+            reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
+            reinterpret_cast<const char*>(glGetString(GL_RENDERER)) +
+            (window->multisampled_ ? ", 4x multisampling" : ", no multisampling"));
   return window;
 }
 

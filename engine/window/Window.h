@@ -41,6 +41,8 @@ class Window {
   bool multisampled() const { return multisampled_; }
   bool fullscreen() const { return fullscreen_; }
   void SetFullscreen(bool on);
+  // For tests and tools that drive the window directly.
+  SDL_Window* sdlWindow() const { return window_; }
 
  private:
   Window() = default;

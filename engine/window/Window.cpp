@@ -112,7 +112,9 @@ void Window::SetFullscreen(bool on) {
 }
 
 void Window::GameShown(GameShownTracker::Event event) {
-  if (std::optional<bool> shown = shown_.Apply(event)) SocialSdk::SimulateOverlay(*shown);
+  std::optional<bool> shown = shown_.Apply(event);
+  // The social service's hide callback is what pauses the game (and resumes it).
+  if (shown && pauseWhenHidden_) SocialSdk::SimulateOverlay(*shown);
 }
 
 bool Window::PumpEvents(WindowInput* input) {

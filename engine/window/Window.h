@@ -41,6 +41,9 @@ class Window {
   bool multisampled() const { return multisampled_; }
   bool fullscreen() const { return fullscreen_; }
   void SetFullscreen(bool on);
+  // Whether hiding the window pauses the game (on unless a run plays by itself, where a pause
+  // would let its timeline run on without the game).
+  void SetPauseWhenHidden(bool on) { pauseWhenHidden_ = on; }
   // For tests and tools that drive the window directly.
   SDL_Window* sdlWindow() const { return window_; }
 
@@ -55,6 +58,7 @@ class Window {
   int drawableHeight_ = 0;
   bool multisampled_ = false;
   bool fullscreen_ = false;
+  bool pauseWhenHidden_ = true;
   GameShownTracker shown_;
 };
 

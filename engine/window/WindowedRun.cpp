@@ -13,6 +13,7 @@ std::unique_ptr<WindowedRun> WindowedRun::Open(World& world, const WindowedRunOp
   run->options_ = options;
   run->world_ = &world;
   run->window_ = std::move(window);
+  run->window_->SetPauseWhenHidden(options.playerInput);
   if (options.playerInput) {
     run->input_ = std::make_shared<WindowInput>();
     world.input.AddSource(run->input_);

@@ -32,9 +32,9 @@ struct WindowedRunOptions {
   // (clamped to MAX_WINDOWED_FRAME_TIME).
   bool fixedStep = false;
   float fixedFrameTime = 1.0f / 60.0f;
-  // The player's mouse, touch and keys feed the world's input (off for scripted and autoplayed
-  // runs, which a stray mouse move would make unrepeatable). The window's own keys (Escape,
-  // F11) and its close button work either way.
+  // The player's mouse, touch and keys feed the world's input, and hiding the window pauses
+  // the game. Off for scripted and autoplayed runs, which a stray mouse move or a pause would
+  // make unrepeatable. The window's own keys (Escape, F11) and its close button work either way.
   bool playerInput = true;
   // Written after frame `screenshotFrame` (the world's frame count) is drawn.
   std::filesystem::path screenshot;

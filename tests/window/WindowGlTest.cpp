@@ -144,6 +144,21 @@ TEST_F(WindowGlTest, MinimiseAndFocusPauseTheGameThroughTheSocialService) {
   engine::SocialSdk::ResetForTests();
 }
 
+TEST_F(WindowGlTest, ARunThatPlaysByItselfIsNotPausedWhenHidden) {
+  engine::WindowedRunOptions options;
+  options.playerInput = false;
+  Open(options);
+  if (!run_) return;
+  engine::SocialSdk::ResetForTests();
+  std::string told;
+  engine::SocialSdk::Init(nullptr, [&](bool shown) { told += shown ? 'S' : 'H'; });
+  Push(SDL_WINDOWEVENT_MINIMIZED);
+  Push(SDL_WINDOWEVENT_RESTORED);
+  ASSERT_TRUE(run_->BeginFrame(world_));
+  EXPECT_EQ(told, "");
+  engine::SocialSdk::ResetForTests();
+}
+
 TEST_F(WindowGlTest, EscapeAndTheCloseButtonQuit) {
   for (int way = 0; way < 3; ++way) {
     run_.reset();

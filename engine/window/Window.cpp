@@ -131,13 +131,26 @@ bool Window::PumpEvents(WindowInput* input) {
         break;
       case SDL_WINDOWEVENT:
         switch (event.window.event) {
-          case SDL_WINDOWEVENT_CLOSE: quit = true; break;
-          case SDL_WINDOWEVENT_SIZE_CHANGED: UpdateSizes(input); break;
-          case SDL_WINDOWEVENT_MINIMIZED: GameShown(GameShownTracker::Event::Minimized); break;
-          case SDL_WINDOWEVENT_FOCUS_LOST: GameShown(GameShownTracker::Event::FocusLost); break;
-          case SDL_WINDOWEVENT_RESTORED: GameShown(GameShownTracker::Event::Restored); break;
-          case SDL_WINDOWEVENT_FOCUS_GAINED: GameShown(GameShownTracker::Event::FocusGained); break;
-          default: break;
+          case SDL_WINDOWEVENT_CLOSE:
+            quit = true;
+            break;
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+            UpdateSizes(input);
+            break;
+          case SDL_WINDOWEVENT_MINIMIZED:
+            GameShown(GameShownTracker::Event::Minimized);
+            break;
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            GameShown(GameShownTracker::Event::FocusLost);
+            break;
+          case SDL_WINDOWEVENT_RESTORED:
+            GameShown(GameShownTracker::Event::Restored);
+            break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+            GameShown(GameShownTracker::Event::FocusGained);
+            break;
+          default:
+            break;
         }
         break;
       default:
@@ -150,6 +163,8 @@ bool Window::PumpEvents(WindowInput* input) {
   return !quit;
 }
 
-void Window::Swap() { SDL_GL_SwapWindow(window_); }
+void Window::Swap() {
+  SDL_GL_SwapWindow(window_);
+}
 
 }  // namespace engine

@@ -8,21 +8,35 @@ namespace engine {
 
 KeyCode KeyFromSdl(std::int32_t sdlKey) {
   switch (sdlKey) {
-    case SDLK_c: return KeyCode::C;
-    case SDLK_ESCAPE: return KeyCode::Escape;
-    case SDLK_SPACE: return KeyCode::Space;
+    case SDLK_c:
+      return KeyCode::C;
+    case SDLK_ESCAPE:
+      return KeyCode::Escape;
+    case SDLK_SPACE:
+      return KeyCode::Space;
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return KeyCode::Return;
-    case SDLK_F1: return KeyCode::F1;
-    case SDLK_F12: return KeyCode::F12;
-    case SDLK_LEFT: return KeyCode::LeftArrow;
-    case SDLK_RIGHT: return KeyCode::RightArrow;
-    case SDLK_BACKSPACE: return KeyCode::Backspace;
-    case SDLK_DELETE: return KeyCode::Delete;
-    case SDLK_HOME: return KeyCode::Home;
-    case SDLK_END: return KeyCode::End;
-    case SDLK_BACKQUOTE: return KeyCode::BackQuote;
-    default: return KeyCode::None;
+    case SDLK_KP_ENTER:
+      return KeyCode::Return;
+    case SDLK_F1:
+      return KeyCode::F1;
+    case SDLK_F12:
+      return KeyCode::F12;
+    case SDLK_LEFT:
+      return KeyCode::LeftArrow;
+    case SDLK_RIGHT:
+      return KeyCode::RightArrow;
+    case SDLK_BACKSPACE:
+      return KeyCode::Backspace;
+    case SDLK_DELETE:
+      return KeyCode::Delete;
+    case SDLK_HOME:
+      return KeyCode::Home;
+    case SDLK_END:
+      return KeyCode::End;
+    case SDLK_BACKQUOTE:
+      return KeyCode::BackQuote;
+    default:
+      return KeyCode::None;
   }
 }
 
@@ -35,8 +49,8 @@ void WindowInput::SetSizes(int windowWidth, int windowHeight, int drawableWidth,
 }
 
 void WindowInput::PointerAt(float windowX, float windowY) {
-  position_ = PointerPixels(windowX, windowY, windowWidth_, windowHeight_, drawableWidth_,
-                            drawableHeight_);
+  position_ =
+      PointerPixels(windowX, windowY, windowWidth_, windowHeight_, drawableWidth_, drawableHeight_);
   moved_ = true;
 }
 

@@ -27,7 +27,9 @@ WindowedRun::~WindowedRun() {
   if (input_ && world_) world_->input.RemoveSource(input_.get());
 }
 
-void WindowedRun::AddDrawer(FrameDrawer& drawer) { drawers_.push_back(&drawer); }
+void WindowedRun::AddDrawer(FrameDrawer& drawer) {
+  drawers_.push_back(&drawer);
+}
 
 void WindowedRun::FollowDrawable(World& world) {
   if (window_->drawableWidth() > 0 && window_->drawableHeight() > 0) {

@@ -167,14 +167,22 @@ TEST_F(WindowInputTest, KeysTheGameKnowsArePressedOncePerPress) {
 
 TEST(WindowKeys, EveryGameKeyHasAnSdlKey) {
   const std::pair<SDL_Keycode, engine::KeyCode> keys[] = {
-      {SDLK_c, engine::KeyCode::C},           {SDLK_ESCAPE, engine::KeyCode::Escape},
-      {SDLK_SPACE, engine::KeyCode::Space},   {SDLK_RETURN, engine::KeyCode::Return},
-      {SDLK_KP_ENTER, engine::KeyCode::Return}, {SDLK_F1, engine::KeyCode::F1},
-      {SDLK_F12, engine::KeyCode::F12},       {SDLK_LEFT, engine::KeyCode::LeftArrow},
-      {SDLK_RIGHT, engine::KeyCode::RightArrow}, {SDLK_BACKSPACE, engine::KeyCode::Backspace},
-      {SDLK_DELETE, engine::KeyCode::Delete}, {SDLK_HOME, engine::KeyCode::Home},
-      {SDLK_END, engine::KeyCode::End},       {SDLK_BACKQUOTE, engine::KeyCode::BackQuote},
-      {SDLK_F11, engine::KeyCode::None},      {SDLK_a, engine::KeyCode::None},
+      {SDLK_c, engine::KeyCode::C},
+      {SDLK_ESCAPE, engine::KeyCode::Escape},
+      {SDLK_SPACE, engine::KeyCode::Space},
+      {SDLK_RETURN, engine::KeyCode::Return},
+      {SDLK_KP_ENTER, engine::KeyCode::Return},
+      {SDLK_F1, engine::KeyCode::F1},
+      {SDLK_F12, engine::KeyCode::F12},
+      {SDLK_LEFT, engine::KeyCode::LeftArrow},
+      {SDLK_RIGHT, engine::KeyCode::RightArrow},
+      {SDLK_BACKSPACE, engine::KeyCode::Backspace},
+      {SDLK_DELETE, engine::KeyCode::Delete},
+      {SDLK_HOME, engine::KeyCode::Home},
+      {SDLK_END, engine::KeyCode::End},
+      {SDLK_BACKQUOTE, engine::KeyCode::BackQuote},
+      {SDLK_F11, engine::KeyCode::None},
+      {SDLK_a, engine::KeyCode::None},
   };
   std::array<bool, static_cast<int>(engine::KeyCode::Count)> covered{};
   for (auto [sdl, key] : keys) {

@@ -13,9 +13,9 @@ using Event = engine::GameShownTracker::Event;
 
 struct PointerCase {
   const char* what;
-  float x, y;                      // window coordinates, from the upper-left corner
+  float x, y;  // window coordinates, from the upper-left corner
   int windowW, windowH, drawableW, drawableH;
-  float expectX, expectY;          // pixels from the lower-left corner
+  float expectX, expectY;  // pixels from the lower-left corner
 };
 
 TEST(WindowMath, PointerPixelsCountRowsUpFromTheBottom) {
@@ -29,7 +29,8 @@ TEST(WindowMath, PointerPixelsCountRowsUpFromTheBottom) {
       {"bottom row, 2x drawable", 0, 959.5f, 540, 960, 1080, 1920, 0, 0},
   };
   for (const PointerCase& c : cases) {
-    engine::Vector2 p = engine::PointerPixels(c.x, c.y, c.windowW, c.windowH, c.drawableW, c.drawableH);
+    engine::Vector2 p =
+        engine::PointerPixels(c.x, c.y, c.windowW, c.windowH, c.drawableW, c.drawableH);
     EXPECT_FLOAT_EQ(p.x, c.expectX) << c.what;
     EXPECT_FLOAT_EQ(p.y, c.expectY) << c.what;
   }
@@ -40,7 +41,11 @@ TEST(WindowMath, MouseAxisScaleKeepsTheReferenceWidthsUnits) {
     int width;
     float scale;
   };
-  const Case cases[] = {{1080, 1.0f}, {540, 2.0f}, {2160, 0.5f}, {720, 1.5f}, {1440, 0.75f},
+  const Case cases[] = {{1080, 1.0f},
+                        {540, 2.0f},
+                        {2160, 0.5f},
+                        {720, 1.5f},
+                        {1440, 0.75f},
                         // a window with no width yet reads the reference's units
                         {0, 1.0f}};
   for (const Case& c : cases) {
@@ -48,8 +53,7 @@ TEST(WindowMath, MouseAxisScaleKeepsTheReferenceWidthsUnits) {
     // The same share of the window, moved in one frame, reads the same axis value: a tenth
     // of the window's width is 10.8 at any size.
     if (c.width > 0) {
-      EXPECT_NEAR(c.width * 0.1f * 0.1f * engine::MouseAxisScale(c.width), 10.8f, 1e-4f)
-          << c.width;
+      EXPECT_NEAR(c.width * 0.1f * 0.1f * engine::MouseAxisScale(c.width), 10.8f, 1e-4f) << c.width;
     }
   }
 }
@@ -66,7 +70,7 @@ TEST(WindowMath, FrameTimeIsTheRealTimeClampedAgainstStalls) {
       {0.07, 1.0f / 15},  // just over
       {2.5, 1.0f / 15},   // a window drag
       {0, 0},
-      {-0.01, 0},         // a clock that stepped back
+      {-0.01, 0},  // a clock that stepped back
       {std::numeric_limits<double>::quiet_NaN(), 0},
       {std::numeric_limits<double>::infinity(), 1.0f / 15},
   };
@@ -95,9 +99,15 @@ TEST(WindowMath, HiddenAndShownAreReportedOncePerChange) {
   const std::vector<Case> cases = {
       {"focus at start, already shown", {Event::FocusGained}, ""},
       {"minimise, as SDL tells it", {Event::FocusLost, Event::Minimized}, "H"},
-      {"minimise then restore", {Event::Minimized, Event::FocusLost, Event::Restored, Event::FocusGained}, "HS"},
-      {"another window takes the focus and gives it back", {Event::FocusLost, Event::FocusGained}, "HS"},
-      {"twice over", {Event::FocusLost, Event::FocusGained, Event::Minimized, Event::Restored}, "HSHS"},
+      {"minimise then restore",
+       {Event::Minimized, Event::FocusLost, Event::Restored, Event::FocusGained},
+       "HS"},
+      {"another window takes the focus and gives it back",
+       {Event::FocusLost, Event::FocusGained},
+       "HS"},
+      {"twice over",
+       {Event::FocusLost, Event::FocusGained, Event::Minimized, Event::Restored},
+       "HSHS"},
       {"restored twice", {Event::Minimized, Event::Restored, Event::Restored}, "HS"},
       {"no events", {}, ""},
   };

@@ -106,9 +106,12 @@ void Window::UpdateSizes(WindowInput* input) {
 }
 
 void Window::SetFullscreen(bool on) {
-  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) {
-    fullscreen_ = on;
-  }
+  if (on == fullscreen_) return;
+  if (on) SDL_GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
+  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return;
+  fullscreen_ = on;
+  // Back to the size it had: without a window manager nothing else would restore it.
+  if (!on && windowedWidth_ > 0) SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
 }
 
 void Window::GameShown(GameShownTracker::Event event) {

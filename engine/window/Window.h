@@ -58,6 +58,8 @@ class Window {
   int drawableHeight_ = 0;
   bool multisampled_ = false;
   bool fullscreen_ = false;
+  int windowedWidth_ = 0;  // the window's size before it went fullscreen
+  int windowedHeight_ = 0;
   bool pauseWhenHidden_ = true;
   GameShownTracker shown_;
 };

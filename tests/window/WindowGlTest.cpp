@@ -159,6 +159,35 @@ TEST_F(WindowGlTest, ARunThatPlaysByItselfIsNotPausedWhenHidden) {
   engine::SocialSdk::ResetForTests();
 }
 
+TEST_F(WindowGlTest, F11TogglesFullscreenAndTheScreenFollows) {
+  Open();
+  if (!run_) return;
+  auto pressF11 = [&] {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDLK_F11;
+    SDL_PushEvent(&e);
+  };
+  auto settle = [&](int width) {
+    for (int tries = 0; tries < 100 && world_.screen.width != width; ++tries) {
+      ASSERT_TRUE(run_->BeginFrame(world_));
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  };
+  SDL_DisplayMode display{};
+  ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &display), 0) << SDL_GetError();
+  pressF11();
+  settle(display.w);
+  EXPECT_TRUE(run_->window().fullscreen());
+  EXPECT_EQ(world_.screen.width, display.w);
+  EXPECT_EQ(world_.screen.height, display.h);
+  pressF11();
+  settle(540);
+  EXPECT_FALSE(run_->window().fullscreen());
+  EXPECT_EQ(world_.screen.width, 540);
+  EXPECT_EQ(world_.screen.height, 960);
+}
+
 TEST_F(WindowGlTest, EscapeAndTheCloseButtonQuit) {
   for (int way = 0; way < 3; ++way) {
     run_.reset();

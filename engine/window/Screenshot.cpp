@@ -5,8 +5,13 @@
 #include <cstring>
 
 #include <epoxy/gl.h>
-#include <stb_image_write.h>
 #include <unistd.h>
+
+// A private copy of the PNG writer: no library to load at start-up, and no symbol that another
+// part of the program's own copy of stb could clash with.
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
 
 namespace engine {
 

@@ -7,6 +7,7 @@
 
 #include "engine/platform/Log.h"
 #include "engine/services/SocialSdk.h"
+#include "engine/window/SdlLibrary.h"
 #include "engine/window/WindowInput.h"
 
 namespace engine {
@@ -22,19 +23,19 @@ bool HasDisplay() {
   return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("SDL_VIDEODRIVER");
 }
 
-void AskForContext(bool multisample) {
-  SDL_GL_ResetAttributes();
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, multisample ? 1 : 0);
-  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, multisample ? 4 : 0);
+void AskForContext(const SdlLibrary& sdl, bool multisample) {
+  sdl.GL_ResetAttributes();
+  sdl.GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  sdl.GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  sdl.GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  sdl.GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  sdl.GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  sdl.GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  sdl.GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  sdl.GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  sdl.GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+  sdl.GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, multisample ? 1 : 0);
+  sdl.GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, multisample ? 4 : 0);
 }
 
 }  // namespace
@@ -44,44 +45,47 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
     error = "no display (DISPLAY and WAYLAND_DISPLAY are unset)";
     return nullptr;
   }
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    error = std::string("no display: ") + SDL_GetError();
+  const SdlLibrary* sdl = SdlLibrary::Load(error);
+  if (!sdl) return nullptr;
+  if (sdl->InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    error = std::string("no display: ") + sdl->GetError();
     return nullptr;
   }
   // Touches come as touches; the mouse events SDL makes from them are ignored anyway.
-  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  sdl->SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   std::unique_ptr<Window> window(new Window());
+  window->sdl_ = sdl;
   std::string why;
   // With 4x multisampling first; a driver that has no such visual or context gets a plain one.
   for (bool multisample : {true, false}) {
-    AskForContext(multisample);
-    window->window_ = SDL_CreateWindow(
+    AskForContext(*sdl, multisample);
+    window->window_ = sdl->CreateWindow(
         options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
         options.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window->window_) {
-      why = SDL_GetError();
+      why = sdl->GetError();
       continue;
     }
-    window->context_ = SDL_GL_CreateContext(window->window_);
+    window->context_ = sdl->GL_CreateContext(window->window_);
     if (window->context_ && epoxy_gl_version() >= 33) {
       int samples = 0;
-      SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &samples);
+      sdl->GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &samples);
       window->multisampled_ = multisample && samples > 1;
       break;
     }
     why = window->context_ ? "the driver offers OpenGL " + std::to_string(epoxy_gl_version() / 10) +
                                  "." + std::to_string(epoxy_gl_version() % 10) + " only"
-                           : std::string(SDL_GetError());
-    if (window->context_) SDL_GL_DeleteContext(window->context_);
+                           : std::string(sdl->GetError());
+    if (window->context_) sdl->GL_DeleteContext(window->context_);
     window->context_ = nullptr;
-    SDL_DestroyWindow(window->window_);
+    sdl->DestroyWindow(window->window_);
     window->window_ = nullptr;
   }
   if (!window->context_) {
     error = "no OpenGL 3.3 core context: " + why;
     return nullptr;  // the destructor closes the video subsystem
   }
-  SDL_GL_SetSwapInterval(1);
+  sdl->GL_SetSwapInterval(1);
   if (window->multisampled_) glEnable(GL_MULTISAMPLE);
   window->UpdateSizes(nullptr);
   Log::Info("window: " + std::to_string(window->drawableWidth_) + "x" +
@@ -93,25 +97,25 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
 }
 
 Window::~Window() {
-  if (context_) SDL_GL_DeleteContext(context_);
-  if (window_) SDL_DestroyWindow(window_);
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (context_) sdl_->GL_DeleteContext(context_);
+  if (window_) sdl_->DestroyWindow(window_);
+  sdl_->QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 void Window::UpdateSizes(WindowInput* input) {
   int width = 0, height = 0;
-  SDL_GetWindowSize(window_, &width, &height);
-  SDL_GL_GetDrawableSize(window_, &drawableWidth_, &drawableHeight_);
+  sdl_->GetWindowSize(window_, &width, &height);
+  sdl_->GL_GetDrawableSize(window_, &drawableWidth_, &drawableHeight_);
   if (input) input->SetSizes(width, height, drawableWidth_, drawableHeight_);
 }
 
 void Window::SetFullscreen(bool on) {
   if (on == fullscreen_) return;
-  if (on) SDL_GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
-  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return;
+  if (on) sdl_->GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
+  if (sdl_->SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return;
   fullscreen_ = on;
   // Back to the size it had: without a window manager nothing else would restore it.
-  if (!on && windowedWidth_ > 0) SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
+  if (!on && windowedWidth_ > 0) sdl_->SetWindowSize(window_, windowedWidth_, windowedHeight_);
 }
 
 void Window::GameShown(GameShownTracker::Event event) {
@@ -123,7 +127,7 @@ void Window::GameShown(GameShownTracker::Event event) {
 bool Window::PumpEvents(WindowInput* input) {
   bool quit = false;
   SDL_Event event;
-  while (SDL_PollEvent(&event)) {
+  while (sdl_->PollEvent(&event)) {
     switch (event.type) {
       case SDL_QUIT:
         quit = true;
@@ -167,7 +171,7 @@ bool Window::PumpEvents(WindowInput* input) {
 }
 
 void Window::Swap() {
-  SDL_GL_SwapWindow(window_);
+  sdl_->GL_SwapWindow(window_);
 }
 
 }  // namespace engine

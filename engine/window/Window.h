@@ -15,6 +15,7 @@ struct SDL_Window;
 namespace engine {
 
 class WindowInput;
+struct SdlLibrary;
 
 struct WindowOptions {
   int width = 540;
@@ -52,6 +53,7 @@ class Window {
   void UpdateSizes(WindowInput* input);
   void GameShown(GameShownTracker::Event event);
 
+  const SdlLibrary* sdl_ = nullptr;
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;  // SDL_GLContext
   int drawableWidth_ = 0;

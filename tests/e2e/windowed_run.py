@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Runs the built game in a window under Xvfb: a screenshot of the first frames shows the
 level's colour at the size asked for, a scripted run with a fixed step plays the same twice,
-a machine without a display gets one line and a headless game, and a screenshot that cannot be
-written, or one asked of a headless run, is refused clearly. Skipped (exit 77) without xvfb-run."""
+a machine without a display or without OpenGL 3.3 gets one line and a headless game, and a
+screenshot that cannot be written, or one asked of a headless run, is refused clearly.
+Skipped (exit 77) without xvfb-run."""
 
 import json
 import os
@@ -138,6 +139,13 @@ with tempfile.TemporaryDirectory() as tmp:
     check(len(lines) == 1 and "running headless" in lines[0],
           f"the run without a display said {run.stderr!r}")
     check(run.stdout.count('"level":1') == 1, f"the run without a display played no level: {run.stdout!r}")
+
+    # A display without OpenGL 3.3 (Mesa told to offer 3.0 only): the same, said of GL.
+    run = windowed("--frames", "30", "--data-dir", str(tmp / "old-gl"),
+                   env=dict(ENV, MESA_GL_VERSION_OVERRIDE="3.0"))
+    lines = [line for line in run.stderr.splitlines() if "OpenGL" in line]
+    check(run.returncode == 0 and len(lines) == 1 and "3.3" in lines[0] and "running headless" in lines[0],
+          f"the run without GL 3.3 exited {run.returncode} and said {run.stderr!r}")
 
     # Screenshots that cannot be: an unwritable path, a headless run, no frame to take.
     for flags, expect in [

@@ -51,7 +51,8 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
     error = std::string("no display: ") + sdl->GetError();
     return nullptr;
   }
-  // Touches come as touches; the mouse events SDL makes from them are ignored anyway.
+  // A press counts once: SDL makes no touches from the mouse, and the input leaves out the
+  // mouse events it makes from touches.
   sdl->SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   std::unique_ptr<Window> window(new Window());
   window->sdl_ = sdl;

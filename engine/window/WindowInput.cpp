@@ -92,6 +92,7 @@ void WindowInput::Handle(const SDL_Event& event) {
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
+      if (event.tfinger.touchId == SDL_MOUSE_TOUCHID) return;  // made from the mouse
       // Finger positions come as fractions of the window.
       const bool primary = fingerDown_ && event.tfinger.fingerId == finger_;
       if (event.type == SDL_FINGERDOWN) {

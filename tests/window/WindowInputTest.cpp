@@ -41,9 +41,10 @@ class WindowInputTest : public ::testing::Test {
     e.motion.y = y;
     source_->Handle(e);
   }
-  void Finger(Uint32 type, SDL_FingerID id, float x, float y) {
+  void Finger(Uint32 type, SDL_FingerID id, float x, float y, SDL_TouchID device = 1) {
     SDL_Event e{};
     e.type = type;
+    e.tfinger.touchId = device;
     e.tfinger.fingerId = id;
     e.tfinger.x = x;
     e.tfinger.y = y;
@@ -96,10 +97,11 @@ TEST_F(WindowInputTest, AClickWithinOneFrameIsBothDownAndUp) {
   EXPECT_FALSE(input.GetMouseButton());
 }
 
-TEST_F(WindowInputTest, OtherButtonsAndTouchCopiesOfTheMouseAreLeftOut) {
+TEST_F(WindowInputTest, OtherButtonsAndSdlsCopiesBetweenMouseAndTouchAreLeftOut) {
   MouseButton(true, 10, 10, 0, SDL_BUTTON_RIGHT);
   MouseButton(true, 10, 10, SDL_TOUCH_MOUSEID);
   MouseMove(300, 300, SDL_TOUCH_MOUSEID);
+  Finger(SDL_FINGERDOWN, 0, 0.5f, 0.5f, SDL_MOUSE_TOUCHID);  // a touch made from the mouse
   const engine::Input& input = Frame();
   EXPECT_FALSE(input.GetMouseButtonDown());
   EXPECT_FALSE(input.GetMouseButton());

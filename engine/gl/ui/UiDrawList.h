@@ -1,0 +1,136 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/math/Color.h"
+#include "engine/math/Vector2.h"
+#include "engine/text/TextLayout.h"
+
+namespace engine {
+class Canvas;
+class GlyphAtlas;
+class Image;
+class Shadow;
+class TextLabel;
+class Texture;
+class Transform;
+class World;
+}  // namespace engine
+
+namespace engine::gl {
+
+// One corner of a UI quad: pixels from the drawable's lower-left corner, texture coordinates,
+// a colour (RGBA bytes) and how far the coverage is blurred, in pixels (soft shadows of text;
+// 0 samples once).
+struct UiVertex {
+  float x = 0;
+  float y = 0;
+  float u = 0;
+  float v = 0;
+  std::uint32_t color = 0;
+  float softness = 0;
+};
+
+// Where a run of quads samples: the glyph atlas, an image, or (no image) plain white.
+struct UiBatch {
+  const Texture* texture = nullptr;
+  bool glyphs = false;
+  std::uint32_t firstQuad = 0;
+  std::uint32_t quadCount = 0;
+};
+
+// What the draw list needs to know of an image beyond its asset: its size in pixels, and
+// whether it is a flat shape (one colour, only alpha shaped at the rim: a rounded panel, a
+// circle), which stretches by keeping its corners and stretching its middle.
+struct UiImageInfo {
+  int width = 0;
+  int height = 0;
+  bool shape = false;
+};
+
+class UiImageSource {
+ public:
+  virtual ~UiImageSource() = default;
+  virtual UiImageInfo Info(const Texture& texture) = 0;
+};
+
+// How the renderer dresses text the content did not give a Shadow: a soft drop shadow under
+// light text keeps it readable over the bright scene. Sizes are shares of the text's size.
+struct UiTextStyle {
+  bool softShadows = true;
+  Color shadowColor{0.04f, 0.05f, 0.16f, 0.42f};
+  Vector2 shadowOffset{0.0f, -0.07f};
+  float shadowSoftness = 0.09f;
+  float lightTextLuminance = 0.5f;  // text at least this light gets the shadow
+};
+
+// The UI of a frame as batched quads, pure CPU (the renderer uploads and draws it):
+//   - labels in the 3D world (TextLabels under no overlay canvas, like the bonus keys'
+//     multipliers), at their projected place on the main camera, sized with distance, far
+//     ones first;
+//   - the enabled overlay canvases in sortingOrder (ties in the order they were enabled),
+//     each drawn in hierarchy order: Images (sprite, colour, fill), their Shadows, TextLabels.
+// Canvas units become drawable pixels through the canvas's scale (the layout puts canvas roots
+// on world.screen; a drawable of another size is scaled to it). Quads in draw order; batches
+// join neighbours that sample the same texture. Buffers are kept between frames.
+class UiDrawList {
+ public:
+  // atlas may be null (no font): text is left out.
+  UiDrawList(GlyphAtlas* atlas, UiImageSource& images, UiTextStyle style = {});
+
+  void Build(const World& world, int widthPx, int heightPx);
+
+  const std::vector<UiVertex>& vertices() const { return vertices_; }  // 4 per quad
+  const std::vector<UiBatch>& batches() const { return batches_; }
+  std::size_t quadCount() const { return vertices_.size() / 4; }
+  // Texts laid out this frame, overlay and world.
+  std::size_t textCount() const { return texts_; }
+
+  // A label of the 3D world is this many world units tall per unit of font size.
+  static constexpr float WORLD_UNITS_PER_FONT_UNIT = 0.01f;
+  // Labels of the 3D world shown smaller than this (in pixels of font size) are left out.
+  static constexpr float MIN_WORLD_TEXT_PIXELS = 9.0f;
+
+ private:
+  struct Frame;  // corners of a rectangle on the drawable
+  void BuildOnce(const World& world, int widthPx, int heightPx);
+  void AddCanvas(const Canvas& canvas);
+  void Walk(const Transform& transform);
+  void AddImage(const Image& image, const Shadow* shadow, const Transform& transform);
+  void AddText(const TextLabel& label, const Shadow* shadow, Rect box, float pixelsPerUnit,
+               bool onCanvas);
+  void AddWorldLabels(const World& world);
+
+  void DrawImage(const Image& image, const Frame& frame, Color color);
+  void DrawSliced(const Frame& frame, float s0, float t0, float s1, float t1,
+                  const Texture* texture, const UiImageInfo& info, Color color);
+  void DrawRadial(const Frame& frame, float amount, int origin, const Texture* texture,
+                  Color color);
+  // A quad given by its corners (lower-left, upper-left, upper-right, lower-right).
+  void Quad(const Vector2 p[4], const Vector2 uv[4], Color color, float softness,
+            const Texture* texture, bool glyphs);
+  void Quad(const TextQuad& quad, Vector2 offset, Color color, float softness,
+            const Texture* texture, bool glyphs);
+
+  GlyphAtlas* atlas_;
+  UiImageSource& images_;
+  UiTextStyle style_;
+  TextLayout layout_;
+  std::vector<TextQuad> textQuads_;
+  std::vector<const Canvas*> canvases_;
+  struct WorldLabel {
+    const TextLabel* label;
+    Vector2 point;
+    float depth;
+    float pixelsPerUnit;
+  };
+  std::vector<WorldLabel> worldLabels_;
+  std::vector<UiVertex> vertices_;
+  std::vector<UiBatch> batches_;
+  Vector2 scale_{1, 1};  // drawable pixels per world.screen pixel
+  const World* world_ = nullptr;
+  std::size_t texts_ = 0;
+};
+
+}  // namespace engine::gl

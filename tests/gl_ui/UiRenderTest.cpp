@@ -1,0 +1,290 @@
+// The UI drawn by GL into an offscreen target of a hidden SDL window (GL 3.3 core), from the
+// real game booted on the shipped assets. Skips, with the reason, where no display or no GL
+// 3.3 context can be had. PIANOPATH_UI_SHOTS=DIR writes what each case drew as PNGs there.
+
+#include <SDL2/SDL.h>
+#include <epoxy/gl.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "engine/core/World.h"
+#include "engine/gl/ui/UiRenderer.h"
+#include "engine/text/GlyphAtlas.h"
+#include "engine/platform/Log.h"
+#include "engine/platform/Storage.h"
+#include "engine/services/Analytics.h"
+#include "engine/services/SocialSdk.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/TextLabel.h"
+#include "game/GameApp.h"
+#include "game/ui/UIManager.h"
+#include "support/TempDir.h"
+
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+
+#include "gl_ui/AllocationCount.h"
+
+namespace {
+
+constexpr int WIDTH = 720;
+constexpr int HEIGHT = 1280;
+
+struct Rgba {
+  int r, g, b, a;
+};
+
+// A hidden window's context, drawing into a framebuffer object of the test's size.
+class GlContext {
+ public:
+  static GlContext* Get(std::string& why) {
+    static GlContext* made = nullptr;
+    static std::string reason;
+    static bool tried = false;
+    if (!tried) {
+      tried = true;
+      auto context = std::make_unique<GlContext>();
+      if (context->Open(reason)) made = context.release();
+    }
+    why = reason;
+    return made;
+  }
+
+  bool Open(std::string& why) {
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+      why = std::string("no display: ") + SDL_GetError();
+      return false;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    window_ = SDL_CreateWindow("ui test", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 64, 64,
+                               SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (!window_) {
+      why = std::string("no window: ") + SDL_GetError();
+      return false;
+    }
+    context_ = SDL_GL_CreateContext(window_);
+    if (!context_) {
+      why = std::string("no GL 3.3 core context: ") + SDL_GetError();
+      return false;
+    }
+    if (epoxy_gl_version() < 33) {
+      why = "the GL context is older than 3.3";
+      return false;
+    }
+    glGenFramebuffers(1, &fbo_);
+    glGenRenderbuffers(1, &colour_);
+    glBindRenderbuffer(GL_RENDERBUFFER, colour_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, WIDTH, HEIGHT);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      why = "no offscreen target";
+      return false;
+    }
+    renderer_ = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    return true;
+  }
+
+  // Clears to the scene's sky, as the 3D pass would leave it behind the UI.
+  void Clear() {
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glViewport(0, 0, WIDTH, HEIGHT);
+    glClearColor(0.42f, 0.66f, 0.93f, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
+
+  // Rows from the bottom, as GL reads them.
+  void Read(std::vector<unsigned char>& out) {
+    out.resize(WIDTH * HEIGHT * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, WIDTH, HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+  }
+  const std::string& renderer() const { return renderer_; }
+
+ private:
+  SDL_Window* window_ = nullptr;
+  SDL_GLContext context_ = nullptr;
+  GLuint fbo_ = 0;
+  GLuint colour_ = 0;
+  std::string renderer_;
+};
+
+class UiRenderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string why;
+    gl_ = GlContext::Get(why);
+    if (!gl_) GTEST_SKIP() << why;
+    engine::Storage::SetDataFolder(data_.Path());
+    engine::AnalyticsClient::Shared().ResetForTests();
+    engine::SocialSdk::ResetForTests();
+    game::GameAppOptions options;
+    options.assetsFolder = PIANOPATH_ASSETS_DIR;
+    options.dataFolder = data_.Path();
+    options.seed = 5;
+    app_ = std::make_unique<game::GameApp>(options);
+    app_->world().screen = {WIDTH, HEIGHT};
+    engine::LogCapture quiet;
+    ASSERT_TRUE(app_->Boot());
+    renderer_ = std::make_unique<engine::gl::UiRenderer>();
+    ASSERT_TRUE(renderer_->ready());
+    ASSERT_TRUE(renderer_->hasFont()) << "fonts-comfortaa or fonts-dejavu-core is needed";
+  }
+  void TearDown() override {
+    renderer_.reset();
+    app_.reset();
+    engine::AnalyticsClient::Shared().ResetForTests();
+    engine::SocialSdk::ResetForTests();
+    engine::Storage::ResetDataFolderForTests();
+  }
+
+  void Frames(int n) { app_->RunFrames(n); }
+  void StartPlaying() {
+    game::UIManager::Instance->StartGameplayButtonPressed();
+    Frames(90);
+  }
+
+  void DrawUi(const std::string& shot = {}) {
+    gl_->Clear();
+    renderer_->Draw(app_->world(), WIDTH, HEIGHT);
+    gl_->Read(pixels_);
+    if (const char* folder = std::getenv("PIANOPATH_UI_SHOTS"); folder && !shot.empty()) {
+      const std::string path = std::string(folder) + "/" + shot + ".png";
+      stbi_flip_vertically_on_write(1);
+      if (!stbi_write_png(path.c_str(), WIDTH, HEIGHT, 4, pixels_.data(), WIDTH * 4)) {
+        ADD_FAILURE() << "cannot write " << path;
+      }
+    }
+  }
+
+  Rgba At(int x, int y) const {
+    const unsigned char* p = &pixels_[(static_cast<std::size_t>(y) * WIDTH + x) * 4];
+    return {p[0], p[1], p[2], p[3]};
+  }
+
+  // The object's rectangle on the drawable (world.screen is the drawable here).
+  engine::Rect Where(const std::string& path) {
+    engine::GameObject* object = app_->world().Find(path);
+    EXPECT_NE(object, nullptr) << path;
+    if (!object) return {};
+    engine::Vector3 c[4];
+    object->GetComponent<engine::RectTransform>()->GetWorldCorners(c);
+    return {c[0].x, c[0].y, c[2].x - c[0].x, c[2].y - c[0].y};
+  }
+
+  // Pixels of the rectangle near white (text), and near the cleared sky.
+  int CountWhite(engine::Rect r) const {
+    int count = 0;
+    for (int y = std::max(0, int(r.y)); y < std::min(HEIGHT, int(r.y + r.height)); ++y) {
+      for (int x = std::max(0, int(r.x)); x < std::min(WIDTH, int(r.x + r.width)); ++x) {
+        const Rgba p = At(x, y);
+        if (p.r > 235 && p.g > 235 && p.b > 235) ++count;
+      }
+    }
+    return count;
+  }
+
+  GlContext* gl_ = nullptr;
+  testsupport::TempDir data_;
+  std::unique_ptr<game::GameApp> app_;
+  std::unique_ptr<engine::gl::UiRenderer> renderer_;
+  std::vector<unsigned char> pixels_;
+};
+
+TEST_F(UiRenderTest, LaunchScreenShowsTheTitle) {
+  Frames(60);
+  DrawUi("launch");
+  const engine::Rect title = Where("UI(Clone)/Launch Screen/Title");
+  EXPECT_GT(CountWhite(title), 2000) << "the title's white letters";
+  const engine::Rect tap = Where("UI(Clone)/Launch Screen/Tap To Play");
+  EXPECT_GT(CountWhite(tap), 300);
+}
+
+TEST_F(UiRenderTest, InLevelDisplayShowsScoreAndEnergy) {
+  Frames(30);
+  StartPlaying();
+  DrawUi("level");
+  const engine::Rect score = Where("UI(Clone)/Gameplay Screen/Score");
+  EXPECT_GT(CountWhite(score), 150) << "the score's digits";
+
+  // The energy bar's fill, in its colour (#FFD23F) a little inside its filled left end.
+  auto* fill = app_->world().Find("UI(Clone)/Gameplay Screen/Energy Bar/Fill")->GetComponent<engine::Image>();
+  ASSERT_GT(fill->shownFillAmount(), 0.1f);
+  const engine::Rect bar = Where("UI(Clone)/Gameplay Screen/Energy Bar/Fill");
+  const Rgba p = At(int(bar.x + bar.width * 0.1f * fill->shownFillAmount() + 8), int(bar.y + bar.height / 2));
+  EXPECT_NEAR(p.r, 0xFF, 6);
+  EXPECT_NEAR(p.g, 0xD2, 6);
+  EXPECT_NEAR(p.b, 0x3F, 6);
+}
+
+TEST_F(UiRenderTest, DisabledCanvasDrawsNothing) {
+  Frames(30);
+  StartPlaying();
+  auto* canvas = app_->world().Find("UI(Clone)/Gameplay Screen")->GetComponent<engine::Canvas>();
+  ASSERT_TRUE(canvas->isActiveAndEnabled());
+  const engine::Rect score = Where("UI(Clone)/Gameplay Screen/Score");
+  canvas->SetEnabled(false);
+  DrawUi("level-canvas-off");
+  EXPECT_EQ(CountWhite(score), 0);
+  const Rgba sky = At(int(score.x + score.width / 2), int(score.y + score.height / 2));
+  EXPECT_NEAR(sky.r, 107, 2);
+  EXPECT_NEAR(sky.b, 237, 2);
+  canvas->SetEnabled(true);
+}
+
+// The figures of a frame: UI draw time (CPU, glFinish included) and draw calls; and no
+// allocation by the renderer in a frame that made no glyph (new digits of a growing score
+// are made once each, as they first show).
+TEST_F(UiRenderTest, SteadyFramesDrawWithoutAllocating) {
+  Frames(30);
+  StartPlaying();
+  for (int i = 0; i < 60; ++i) {
+    Frames(1);
+    DrawUi();
+  }
+  std::vector<double> times;
+  long strayAllocations = 0;
+  int framesMakingGlyphs = 0;
+  for (int i = 0; i < 180; ++i) {
+    Frames(1);
+    gl_->Clear();
+    glFinish();
+    const std::size_t glyphs = renderer_->atlas()->glyphCount();
+    testsupport::CountAllocations(true);
+    const auto start = std::chrono::steady_clock::now();
+    renderer_->Draw(app_->world(), WIDTH, HEIGHT);
+    glFinish();
+    const auto end = std::chrono::steady_clock::now();
+    testsupport::CountAllocations(false);
+    if (renderer_->atlas()->glyphCount() != glyphs) {
+      ++framesMakingGlyphs;
+    } else {
+      strayAllocations += testsupport::CountedAllocations();
+    }
+    times.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+  }
+  std::sort(times.begin(), times.end());
+  std::printf("[ figures  ] %s, %dx%d: UI draw %.0f us median (p90 %.0f us), %zu draw calls, "
+              "%zu quads, %zu texts; %d of 180 frames made glyphs\n",
+              gl_->renderer().c_str(), WIDTH, HEIGHT, times[times.size() / 2],
+              times[times.size() * 9 / 10], renderer_->lastFrame().drawCalls,
+              renderer_->lastFrame().quads, renderer_->lastFrame().texts, framesMakingGlyphs);
+  EXPECT_EQ(strayAllocations, 0) << "allocations in frames that made no glyph";
+  EXPECT_LE(renderer_->lastFrame().drawCalls, 24u);
+}
+
+}  // namespace

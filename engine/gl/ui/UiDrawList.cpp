@@ -218,26 +218,26 @@ void UiDrawList::DrawSliced(const Frame& frame, float s0, float t0, float s1, fl
 // with its last corner at the centre again), split at the rectangle's corners.
 void UiDrawList::DrawRadial(const Frame& frame, float amount, int origin, const Texture* texture,
                             Color color) {
-  const float TAU = 2.0f * std::numbers::pi_v<float>;
-  // The origins 0..3 are bottom, right, top, left; angles count clockwise from straight down.
-  const float start = static_cast<float>(std::clamp(origin, 0, 3)) * TAU * 0.25f;
-  const float end = start + amount * TAU;
-  const auto edgePoint = [](float angle) {
-    // Direction of a clockwise angle from straight down, in the unit square around (0.5, 0.5).
+  // Angles are in turns, clockwise from straight down; the corners sit at 1/8 + k/4.
+  // Origins 0..3 are the bottom, right, top and left sides.
+  constexpr float STARTS[4] = {0.0f, 0.75f, 0.5f, 0.25f};
+  const float start = STARTS[std::clamp(origin, 0, 3)];
+  const float end = start + amount;
+  const auto edgePoint = [](float turns) {
+    const float angle = turns * 2.0f * std::numbers::pi_v<float>;
     const float dx = -std::sin(angle);
     const float dy = -std::cos(angle);
     const float reach = 0.5f / std::max(std::abs(dx), std::abs(dy));
     return Vector2{0.5f + dx * reach, 0.5f + dy * reach};
   };
   const Vector2 centre{0.5f, 0.5f};
+  // The first corner after the start, then every corner up to the end.
+  int corner = static_cast<int>(std::floor((start - 0.125f) * 4.0f)) + 1;
   float from = start;
-  while (from < end - 1e-6f) {
-    // The next corner of the square after `from` (corners sit at 45° + k·90° from down).
-    const float k = std::floor((from - TAU * 0.125f) / (TAU * 0.25f)) + 1;
-    const float to = std::min(end, TAU * 0.125f + k * TAU * 0.25f);
-    const Vector2 a = edgePoint(from);
-    const Vector2 b = edgePoint(to);
-    const Vector2 st[4] = {centre, a, b, centre};
+  while (from < end) {
+    const float to = std::min(end, 0.125f + 0.25f * static_cast<float>(corner++));
+    if (to <= from) continue;
+    const Vector2 st[4] = {centre, edgePoint(from), edgePoint(to), centre};
     Vector2 p[4];
     for (int i = 0; i < 4; ++i) p[i] = frame.At(st[i].x, st[i].y);
     Quad(p, st, color, 0, texture, false);

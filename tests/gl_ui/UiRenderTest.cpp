@@ -28,6 +28,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/TextLabel.h"
 #include "game/GameApp.h"
+#include "game/autoplay/AutoplayBot.h"
 #include "game/ui/UIManager.h"
 #include "support/TempDir.h"
 
@@ -246,6 +247,23 @@ TEST_F(UiRenderTest, DisabledCanvasDrawsNothing) {
   canvas->SetEnabled(true);
 }
 
+// The bot plays level 1 to its bonus run, whose keys carry their multipliers ("x2".."x10"):
+// labels of the 3D world, drawn at their place on the screen.
+TEST_F(UiRenderTest, BonusRunShowsTheKeysMultipliers) {
+  app_->world().input.AddSource(std::make_shared<game::AutoplayBot>(game::AutoplayBot::Kind::Smart, 1));
+  std::size_t shown = 0;
+  for (int frame = 0; frame < 2400 && shown < 3; frame += 20) {
+    Frames(20);
+    DrawUi();
+    shown = renderer_->drawList().worldTextCount();
+  }
+  EXPECT_GE(shown, 3u);
+  // Closer, as the character walks onto them.
+  Frames(150);
+  DrawUi("bonus-run");
+  EXPECT_GE(renderer_->drawList().worldTextCount(), 1u);
+}
+
 // The figures of a frame: UI draw time (CPU, glFinish included) and draw calls; and no
 // allocation by the renderer in a frame that made no glyph (new digits of a growing score
 // are made once each, as they first show).
@@ -257,6 +275,7 @@ TEST_F(UiRenderTest, SteadyFramesDrawWithoutAllocating) {
     DrawUi();
   }
   std::vector<double> times;
+  std::vector<double> builds;
   long strayAllocations = 0;
   int framesMakingGlyphs = 0;
   for (int i = 0; i < 180; ++i) {
@@ -276,12 +295,15 @@ TEST_F(UiRenderTest, SteadyFramesDrawWithoutAllocating) {
       strayAllocations += testsupport::CountedAllocations();
     }
     times.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+    builds.push_back(renderer_->lastFrame().buildMicroseconds);
   }
   std::sort(times.begin(), times.end());
-  std::printf("[ figures  ] %s, %dx%d: UI draw %.0f us median (p90 %.0f us), %zu draw calls, "
+  std::sort(builds.begin(), builds.end());
+  std::printf("[ figures  ] %s, %dx%d: UI draw %.0f us median (p90 %.0f us; draw list %.1f us), "
+              "%zu draw calls, "
               "%zu quads, %zu texts; %d of 180 frames made glyphs\n",
               gl_->renderer().c_str(), WIDTH, HEIGHT, times[times.size() / 2],
-              times[times.size() * 9 / 10], renderer_->lastFrame().drawCalls,
+              times[times.size() * 9 / 10], builds[builds.size() / 2], renderer_->lastFrame().drawCalls,
               renderer_->lastFrame().quads, renderer_->lastFrame().texts, framesMakingGlyphs);
   EXPECT_EQ(strayAllocations, 0) << "allocations in frames that made no glyph";
   EXPECT_LE(renderer_->lastFrame().drawCalls, 24u);

@@ -70,11 +70,13 @@ void UiDrawList::BuildOnce(const World& world, int widthPx, int heightPx) {
   vertices_.clear();
   batches_.clear();
   texts_ = 0;
+  worldTexts_ = 0;
   world_ = &world;
   scale_ = {world.screen.width > 0 ? static_cast<float>(widthPx) / static_cast<float>(world.screen.width) : 1.0f,
             world.screen.height > 0 ? static_cast<float>(heightPx) / static_cast<float>(world.screen.height) : 1.0f};
 
   AddWorldLabels(world);
+  worldTexts_ = texts_;
 
   canvases_.clear();
   for (const Canvas* canvas : world.Active<Canvas>().members()) {

@@ -86,6 +86,8 @@ class UiDrawList {
   std::size_t quadCount() const { return vertices_.size() / 4; }
   // Texts laid out this frame, overlay and world.
   std::size_t textCount() const { return texts_; }
+  // Of them, labels of the 3D world.
+  std::size_t worldTextCount() const { return worldTexts_; }
 
   // A label of the 3D world is this many world units tall per unit of font size.
   static constexpr float WORLD_UNITS_PER_FONT_UNIT = 0.01f;
@@ -131,6 +133,7 @@ class UiDrawList {
   Vector2 scale_{1, 1};  // drawable pixels per world.screen pixel
   const World* world_ = nullptr;
   std::size_t texts_ = 0;
+  std::size_t worldTexts_ = 0;
 };
 
 }  // namespace engine::gl

@@ -2,6 +2,7 @@
 
 #include <epoxy/gl.h>
 
+#include <chrono>
 #include <vector>
 
 #include "engine/assets/AssetDatabase.h"
@@ -203,7 +204,10 @@ void UiRenderer::Draw(const World& world, int widthPx, int heightPx) {
   stats_ = {};
   if (!program_ || widthPx <= 0 || heightPx <= 0) return;
   images_.SetAssetsFolderOnce(world.assets().root());
+  const auto start = std::chrono::steady_clock::now();
   list_->Build(world, widthPx, heightPx);
+  stats_.buildMicroseconds =
+      std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
   stats_.quads = list_->quadCount();
   stats_.texts = list_->textCount();
   UploadAtlas();

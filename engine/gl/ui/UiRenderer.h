@@ -44,6 +44,7 @@ class UiRenderer final : public FrameDrawer {
     std::size_t drawCalls = 0;
     std::size_t texts = 0;
     std::size_t atlasUploadBytes = 0;
+    double buildMicroseconds = 0;  // the draw list, on the CPU
   };
   const FrameStats& lastFrame() const { return stats_; }
   const UiDrawList& drawList() const { return *list_; }

@@ -50,27 +50,30 @@ struct Rgba {
 // A hidden window's context, drawing into a framebuffer object of the test's size.
 class GlContext {
  public:
-  static GlContext* Get(std::string& why) {
-    static GlContext* made = nullptr;
-    static std::string reason;
-    static bool tried = false;
-    if (!tried) {
-      tried = true;
+  // GL 3.3 core, or (es) OpenGL ES 3.0; made once each, kept for the process, made current.
+  static GlContext* Get(std::string& why, bool es = false) {
+    static GlContext* made[2] = {};
+    static std::string reason[2];
+    static bool tried[2] = {};
+    if (!tried[es]) {
+      tried[es] = true;
       auto context = std::make_unique<GlContext>();
-      if (context->Open(reason)) made = context.release();
+      if (context->Open(reason[es], es)) made[es] = context.release();
     }
-    why = reason;
-    return made;
+    why = reason[es];
+    if (made[es]) SDL_GL_MakeCurrent(made[es]->window_, made[es]->context_);
+    return made[es];
   }
 
-  bool Open(std::string& why) {
+  bool Open(std::string& why, bool es) {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
       why = std::string("no display: ") + SDL_GetError();
       return false;
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                        es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     window_ = SDL_CreateWindow("ui test", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 64, 64,
                                SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!window_) {
@@ -79,11 +82,11 @@ class GlContext {
     }
     context_ = SDL_GL_CreateContext(window_);
     if (!context_) {
-      why = std::string("no GL 3.3 core context: ") + SDL_GetError();
+      why = std::string(es ? "no GL ES 3.0 context: " : "no GL 3.3 core context: ") + SDL_GetError();
       return false;
     }
-    if (epoxy_gl_version() < 33) {
-      why = "the GL context is older than 3.3";
+    if (epoxy_is_desktop_gl() == es || epoxy_gl_version() < (es ? 30 : 33)) {
+      why = es ? "the context is not GL ES 3.0" : "the GL context is older than 3.3";
       return false;
     }
     glGenFramebuffers(1, &fbo_);
@@ -126,9 +129,10 @@ class GlContext {
 
 class UiRenderTest : public ::testing::Test {
  protected:
+  virtual bool es() const { return false; }
   void SetUp() override {
     std::string why;
-    gl_ = GlContext::Get(why);
+    gl_ = GlContext::Get(why, es());
     if (!gl_) GTEST_SKIP() << why;
     engine::Storage::SetDataFolder(data_.Path());
     engine::AnalyticsClient::Shared().ResetForTests();
@@ -293,6 +297,7 @@ TEST_F(UiRenderTest, SteadyFramesDrawWithoutAllocating) {
       ++framesMakingGlyphs;
     } else {
       strayAllocations += testsupport::CountedAllocations();
+      EXPECT_EQ(renderer_->lastFrame().atlasUploadBytes, 0u) << "no glyph made, nothing to upload";
     }
     times.push_back(std::chrono::duration<double, std::micro>(end - start).count());
     builds.push_back(renderer_->lastFrame().buildMicroseconds);
@@ -307,6 +312,25 @@ TEST_F(UiRenderTest, SteadyFramesDrawWithoutAllocating) {
               renderer_->lastFrame().quads, renderer_->lastFrame().texts, framesMakingGlyphs);
   EXPECT_EQ(strayAllocations, 0) << "allocations in frames that made no glyph";
   EXPECT_LE(renderer_->lastFrame().drawCalls, 24u);
+}
+
+// The same shader source and GL calls on OpenGL ES 3.0 (phones, and desktops through ES).
+class UiRenderEsTest : public UiRenderTest {
+ protected:
+  bool es() const override { return true; }
+};
+
+TEST_F(UiRenderEsTest, InLevelDisplayDrawsTheSame) {
+  Frames(30);
+  StartPlaying();
+  DrawUi("level-es");
+  EXPECT_GT(CountWhite(Where("UI(Clone)/Gameplay Screen/Score")), 150);
+  auto* fill = app_->world().Find("UI(Clone)/Gameplay Screen/Energy Bar/Fill")->GetComponent<engine::Image>();
+  const engine::Rect bar = Where("UI(Clone)/Gameplay Screen/Energy Bar/Fill");
+  const Rgba p = At(int(bar.x + bar.width * 0.1f * fill->shownFillAmount() + 8), int(bar.y + bar.height / 2));
+  EXPECT_NEAR(p.r, 0xFF, 6);
+  EXPECT_NEAR(p.g, 0xD2, 6);
+  EXPECT_NEAR(p.b, 0x3F, 6);
 }
 
 }  // namespace

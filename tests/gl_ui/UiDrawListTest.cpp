@@ -288,4 +288,42 @@ TEST_F(UiDrawListTest, WorldLabelsShowAtTheirProjectionSizedWithDistance) {
   EXPECT_NEAR((both.x0 + both.x1) / 2, 540, 12);
 }
 
+TEST_F(UiDrawListTest, WorldLabelsLieOnTheirOwnPlane) {
+  if (!atlas_) GTEST_SKIP() << "no test font";
+  // A camera above and behind, looking down at 45 degrees; one label standing, one lying flat
+  // (turned 90 degrees about X, as on the bonus keys), both the same distance away.
+  GameObject* cameraObject = world_->CreateGameObject("Camera");
+  cameraObject->tag = "MainCamera";
+  cameraObject->AddComponent<engine::Camera>();
+  cameraObject->transform().SetPosition({0, 5, -5});
+  cameraObject->transform().SetRotation(engine::Quaternion::Euler({45, 0, 0}));
+  auto label = [&](engine::Vector3 euler) {
+    GameObject* object = world_->CreateGameObject("Label");
+    object->transform().SetRotation(engine::Quaternion::Euler(euler));
+    auto* text = object->AddComponent<engine::TextLabel>();
+    text->text = "H";
+    text->fontSize = 100;
+    return object;
+  };
+  GameObject* standing = label({45, 0, 0});  // square to the camera's view
+  GameObject* lying = label({90, 0, 0});
+  lying->SetActive(false);
+  Build();
+  ASSERT_EQ(list_->quadCount(), 1u);
+  const Box upright = QuadBox(*list_, 0);
+  standing->SetActive(false);
+  lying->SetActive(true);
+  Build();
+  ASSERT_EQ(list_->quadCount(), 1u);
+  const Box flat = QuadBox(*list_, 0);
+  // As wide, but foreshortened to about cos 45 of its height, and still readable upright
+  // (its top, farther away, higher on the screen).
+  EXPECT_NEAR(flat.x1 - flat.x0, upright.x1 - upright.x0, 0.1f * (upright.x1 - upright.x0));
+  const float ratio = (flat.y1 - flat.y0) / (upright.y1 - upright.y0);
+  EXPECT_GT(ratio, 0.55f);
+  EXPECT_LT(ratio, 0.85f);
+  const UiVertex* v = &list_->vertices()[0];
+  EXPECT_GT(v[1].y, v[0].y) << "the glyph's top corner above its bottom one";
+}
+
 }  // namespace

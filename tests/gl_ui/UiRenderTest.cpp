@@ -255,17 +255,45 @@ TEST_F(UiRenderTest, DisabledCanvasDrawsNothing) {
 // labels of the 3D world, drawn at their place on the screen.
 TEST_F(UiRenderTest, BonusRunShowsTheKeysMultipliers) {
   app_->world().input.AddSource(std::make_shared<game::AutoplayBot>(game::AutoplayBot::Kind::Smart, 1));
-  std::size_t shown = 0;
-  for (int frame = 0; frame < 2400 && shown < 3; frame += 20) {
-    Frames(20);
-    DrawUi();
-    shown = renderer_->drawList().worldTextCount();
+  // Until the character nears the end of the path, where the bonus keys are.
+  const engine::Image* progress = nullptr;
+  for (int frame = 0; frame < 4000; ++frame) {
+    Frames(1);
+    if (!progress) {
+      if (engine::GameObject* bar = app_->world().Find("UI(Clone)/Gameplay Screen/Level Progress/Bar Fill")) {
+        progress = bar->GetComponent<engine::Image>();
+      }
+    }
+    if (progress && progress->shownFillAmount() >= 0.9f) break;
   }
-  EXPECT_GE(shown, 3u);
-  // Closer, as the character walks onto them.
-  Frames(150);
+  ASSERT_NE(progress, nullptr);
   DrawUi("bonus-run");
-  EXPECT_GE(renderer_->drawList().worldTextCount(), 1u);
+  EXPECT_GE(renderer_->drawList().worldTextCount(), 3u);
+}
+
+// The finish screen after the bot has played level 1: the reward and the continue button, a
+// rounded panel in its colour (#7CF2A8) around a dark caption.
+TEST_F(UiRenderTest, FinishScreenShowsTheContinueButton) {
+  auto bot = std::make_shared<game::AutoplayBot>(game::AutoplayBot::Kind::Smart, 1);
+  app_->world().input.AddSource(bot);
+  engine::GameObject* button = nullptr;
+  for (int frame = 0; frame < 4000 && !button; ++frame) {
+    Frames(1);
+    button = app_->world().Find("UI(Clone)/Finish Screen/Continue Button");
+  }
+  ASSERT_NE(button, nullptr) << "the finish screen never offered to continue";
+  // The player looks at it before tapping: the bot leaves, the coins count up.
+  app_->world().input.RemoveSource(bot.get());
+  Frames(150);
+  DrawUi("finish");
+  const engine::Rect r = Where("UI(Clone)/Finish Screen/Continue Button");
+  const Rgba panel = At(int(r.x + r.width * 0.15f), int(r.y + r.height / 2));
+  EXPECT_NEAR(panel.r, 0x7C, 8);
+  EXPECT_NEAR(panel.g, 0xF2, 8);
+  EXPECT_NEAR(panel.b, 0xA8, 8);
+  // Rounded: the very corner of its rectangle shows what is behind (the dimmed screen).
+  const Rgba corner = At(int(r.x + 2), int(r.y + 2));
+  EXPECT_LT(corner.g, 0xF2 - 60) << "the corner is not cut round";
 }
 
 // The figures of a frame: UI draw time (CPU, glFinish included) and draw calls; and no

@@ -304,7 +304,6 @@ void UiDrawList::AddWorldLabels(const World& world) {
   worldLabels_.clear();
   const Camera* camera = Camera::main(world);
   if (!camera || !atlas_) return;
-  const Vector3 up = camera->transform().up();
   const float width = static_cast<float>(world.screen.width);
   const float height = static_cast<float>(world.screen.height);
   for (const TextLabel* label : world.Active<TextLabel>().members()) {
@@ -312,10 +311,14 @@ void UiDrawList::AddWorldLabels(const World& world) {
     const Vector3 position = label->transform().position();
     const Vector3 point = camera->WorldToScreenPoint(position);
     if (!(point.z > camera->nearClipPlane) || point.z > camera->farClipPlane) continue;
-    // Pixels per font unit: the projected height of one font unit standing at the label.
-    const float unit = WORLD_UNITS_PER_FONT_UNIT * std::abs(label->transform().lossyScale().y);
-    const Vector3 above = camera->WorldToScreenPoint(position + up * (unit * 100.0f));
-    const float pixelsPerUnit = Magnitude(Flat(above) - Flat(point)) / 100.0f;
+    // Pixels per font unit: the longer of the projections of the label's own axes (a label
+    // lying on a key is foreshortened along one of them only), one font unit each.
+    const Transform& t = label->transform();
+    const float hundred = WORLD_UNITS_PER_FONT_UNIT * 100.0f;
+    const Vector3 alongX = camera->WorldToScreenPoint(t.TransformPoint({hundred, 0, 0}));
+    const Vector3 alongY = camera->WorldToScreenPoint(t.TransformPoint({0, hundred, 0}));
+    const float pixelsPerUnit =
+        std::max(Magnitude(Flat(alongX) - Flat(point)), Magnitude(Flat(alongY) - Flat(point))) / 100.0f;
     // Text a few pixels tall is only a speck on the screen: far labels wait until they near.
     if (static_cast<float>(label->fontSize) * pixelsPerUnit < MIN_WORLD_TEXT_PIXELS) continue;
     const float reach = static_cast<float>(label->fontSize) * pixelsPerUnit * 4.0f;
@@ -331,11 +334,16 @@ void UiDrawList::AddWorldLabels(const World& world) {
     for (; j > 0 && worldLabels_[j - 1].depth < item.depth; --j) worldLabels_[j] = worldLabels_[j - 1];
     worldLabels_[j] = item;
   }
+  // Each label is laid out about its own origin at the size it shows, then every corner is
+  // taken back to the label's plane in the world and projected: the text lies where the
+  // label is, turned and foreshortened with it.
   for (const WorldLabel& placed : worldLabels_) {
-    const Rect box{placed.point.x * scale_.x, placed.point.y * scale_.y, 0, 0};
+    const float pixelsPerUnit = placed.pixelsPerUnit * scale_.y;
+    onLabel_ = {&placed.label->transform(), camera, WORLD_UNITS_PER_FONT_UNIT / pixelsPerUnit};
     const Shadow* shadow = placed.label->gameObject().GetComponent<Shadow>();
-    AddText(*placed.label, shadow, box, placed.pixelsPerUnit * scale_.y, false);
+    AddText(*placed.label, shadow, Rect{}, pixelsPerUnit, false);
   }
+  onLabel_ = {};
 }
 
 void UiDrawList::Quad(const Vector2 p[4], const Vector2 uv[4], Color color, float softness,
@@ -351,10 +359,19 @@ void UiDrawList::Quad(const Vector2 p[4], const Vector2 uv[4], Color color, floa
 
 void UiDrawList::Quad(const TextQuad& quad, Vector2 offset, Color color, float softness,
                       const Texture* texture, bool glyphs) {
-  const Vector2 p[4] = {{quad.x0 + offset.x, quad.y0 + offset.y},
-                        {quad.x0 + offset.x, quad.y1 + offset.y},
-                        {quad.x1 + offset.x, quad.y1 + offset.y},
-                        {quad.x1 + offset.x, quad.y0 + offset.y}};
+  Vector2 p[4] = {{quad.x0 + offset.x, quad.y0 + offset.y},
+                  {quad.x0 + offset.x, quad.y1 + offset.y},
+                  {quad.x1 + offset.x, quad.y1 + offset.y},
+                  {quad.x1 + offset.x, quad.y0 + offset.y}};
+  if (onLabel_.transform) {
+    for (Vector2& corner : p) {
+      const Vector3 local{corner.x * onLabel_.unitsPerPixel, corner.y * onLabel_.unitsPerPixel, 0};
+      const Vector3 screen = onLabel_.camera->WorldToScreenPoint(onLabel_.transform->TransformPoint(local));
+      // A corner behind the camera has no place on the screen.
+      if (!(screen.z > onLabel_.camera->nearClipPlane)) return;
+      corner = {screen.x * scale_.x, screen.y * scale_.y};
+    }
+  }
   const Vector2 uv[4] = {{quad.u0, quad.v0}, {quad.u0, quad.v1}, {quad.u1, quad.v1}, {quad.u1, quad.v0}};
   Quad(p, uv, color, softness, texture, glyphs);
 }

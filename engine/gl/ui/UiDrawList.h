@@ -8,6 +8,7 @@
 #include "engine/text/TextLayout.h"
 
 namespace engine {
+class Camera;
 class Canvas;
 class GlyphAtlas;
 class Image;
@@ -67,8 +68,9 @@ struct UiTextStyle {
 
 // The UI of a frame as batched quads, pure CPU (the renderer uploads and draws it):
 //   - labels in the 3D world (TextLabels under no overlay canvas, like the bonus keys'
-//     multipliers), at their projected place on the main camera, sized with distance, far
-//     ones first;
+//     multipliers): laid out on the label's own plane (font units times
+//     WORLD_UNITS_PER_FONT_UNIT, centred on the object) and projected through the main
+//     camera, so they shrink with distance and lie as placed; far ones first;
 //   - the enabled overlay canvases in sortingOrder (ties in the order they were enabled),
 //     each drawn in hierarchy order: Images (sprite, colour, fill), their Shadows, TextLabels.
 // Canvas units become drawable pixels through the canvas's scale (the layout puts canvas roots
@@ -128,6 +130,13 @@ class UiDrawList {
     float pixelsPerUnit;
   };
   std::vector<WorldLabel> worldLabels_;
+  // While a label of the 3D world is laid out: its plane, from layout pixels to its own units.
+  struct OnLabel {
+    const Transform* transform = nullptr;
+    const Camera* camera = nullptr;
+    float unitsPerPixel = 0;
+  };
+  OnLabel onLabel_;
   std::vector<UiVertex> vertices_;
   std::vector<UiBatch> batches_;
   Vector2 scale_{1, 1};  // drawable pixels per world.screen pixel

@@ -50,9 +50,10 @@ struct Rgba {
 // A hidden window's context, drawing into a framebuffer object of the test's size.
 class GlContext {
  public:
-  // GL 3.3 core, or (es) OpenGL ES 3.0; made once each, kept for the process, made current.
+  // GL 3.3 core, or (es) OpenGL ES 3.0; made once each and made current. They are kept for
+  // the whole run: closing SDL unloads the GL driver, whose leftovers the leak checker could
+  // then no longer tell apart.
   static GlContext* Get(std::string& why, bool es = false) {
-    static GlContext* made[2] = {};
     static std::string reason[2];
     static bool tried[2] = {};
     if (!tried[es]) {
@@ -120,6 +121,7 @@ class GlContext {
   const std::string& renderer() const { return renderer_; }
 
  private:
+  static inline GlContext* made[2] = {};
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;
   GLuint fbo_ = 0;

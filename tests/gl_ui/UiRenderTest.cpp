@@ -344,6 +344,25 @@ TEST_F(UiRenderTest, SteadyFramesDrawWithoutAllocating) {
   EXPECT_LE(renderer_->lastFrame().drawCalls, 24u);
 }
 
+// Without its font the UI still draws its images; text is left out, with one warning.
+TEST_F(UiRenderTest, MissingFontLeavesTextOutWithOneWarning) {
+  engine::LogCapture log;
+  engine::gl::UiRendererOptions options;
+  options.fontFile = "/nonexistent/font.ttf";
+  renderer_ = std::make_unique<engine::gl::UiRenderer>(options);
+  EXPECT_FALSE(renderer_->hasFont());
+  EXPECT_EQ(log.CountLevel(engine::LogLevel::Warning), 1);
+  EXPECT_TRUE(log.Contains("/nonexistent/font.ttf"));
+  Frames(30);
+  StartPlaying();
+  DrawUi("level-no-font");
+  EXPECT_EQ(renderer_->lastFrame().texts, 0u);
+  EXPECT_EQ(CountWhite(Where("UI(Clone)/Gameplay Screen/Score")), 0);
+  const engine::Rect bar = Where("UI(Clone)/Gameplay Screen/Energy Bar/Fill");
+  EXPECT_NEAR(At(int(bar.x + 12), int(bar.y + bar.height / 2)).g, 0xD2, 6) << "images still drawn";
+  EXPECT_EQ(log.CountLevel(engine::LogLevel::Warning), 1) << "said once, not every frame";
+}
+
 // The same shader source and GL calls on OpenGL ES 3.0 (phones, and desktops through ES).
 class UiRenderEsTest : public UiRenderTest {
  protected:

@@ -71,7 +71,6 @@ void UiDrawList::BuildOnce(const World& world, int widthPx, int heightPx) {
   batches_.clear();
   texts_ = 0;
   worldTexts_ = 0;
-  world_ = &world;
   scale_ = {world.screen.width > 0 ? static_cast<float>(widthPx) / static_cast<float>(world.screen.width) : 1.0f,
             world.screen.height > 0 ? static_cast<float>(heightPx) / static_cast<float>(world.screen.height) : 1.0f};
 

@@ -140,7 +140,6 @@ class UiDrawList {
   std::vector<UiVertex> vertices_;
   std::vector<UiBatch> batches_;
   Vector2 scale_{1, 1};  // drawable pixels per world.screen pixel
-  const World* world_ = nullptr;
   std::size_t texts_ = 0;
   std::size_t worldTexts_ = 0;
 };

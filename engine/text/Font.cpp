@@ -61,8 +61,13 @@ float Font::Advance(int glyph, float pixelSize) const {
 }
 
 float Font::Kerning(int left, int right, float pixelSize) const {
-  return static_cast<float>(stbtt_GetGlyphKernAdvance(&face_->info, left, right)) *
-         Scale(pixelSize);
+  const std::size_t slot =
+      (static_cast<std::size_t>(left) * 2654435761u ^ static_cast<std::size_t>(right)) % KERN_CACHE;
+  KernEntry& entry = kernCache_[slot];
+  if (entry.left != left || entry.right != right) {
+    entry = {left, right, stbtt_GetGlyphKernAdvance(&face_->info, left, right)};
+  }
+  return static_cast<float>(entry.units) * Scale(pixelSize);
 }
 
 Font::GlyphBox Font::Box(int glyph, float pixelSize) const {

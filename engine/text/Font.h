@@ -49,6 +49,15 @@ class Font {
   explicit Font(std::unique_ptr<Face> face);
   float Scale(float pixelSize) const;
   std::unique_ptr<Face> face_;
+  // Pair adjustments in font units, remembered in a small table indexed by the pair: the face's
+  // kerning tables are searched per pair, and texts show the same pairs frame after frame.
+  struct KernEntry {
+    int left = -1;
+    int right = -1;
+    int units = 0;
+  };
+  static constexpr std::size_t KERN_CACHE = 1024;
+  mutable KernEntry kernCache_[KERN_CACHE];
 };
 
 }  // namespace engine

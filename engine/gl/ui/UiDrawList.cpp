@@ -43,6 +43,21 @@ bool OnOverlayCanvas(const Transform& transform) {
 
 }  // namespace
 
+UiDrawList::Projection::Projection(const Camera& camera, float width, float height)
+    : view(camera.worldToCameraMatrix()),
+      projection(camera.projectionMatrix()),
+      width(width),
+      height(height),
+      nearPlane(camera.nearClipPlane) {}
+
+// Camera::WorldToScreenPoint with the camera's matrices made once for the frame.
+Vector3 UiDrawList::Projection::ToScreen(Vector3 worldPoint) const {
+  const Vector3 v = view.MultiplyPoint3x4(worldPoint);
+  const Vector4 clip = projection * Vector4{v.x, v.y, v.z, 1.0f};
+  const float w = clip.w != 0.0f ? clip.w : 1.0f;
+  return {(clip.x / w + 1.0f) * 0.5f * width, (clip.y / w + 1.0f) * 0.5f * height, v.z};
+}
+
 struct UiDrawList::Frame {
   Vector2 corner[4];  // lower-left, upper-left, upper-right, lower-right
   // The point at fractions s (along the bottom edge) and t (up the left edge).
@@ -71,12 +86,11 @@ void UiDrawList::BuildOnce(const World& world, int widthPx, int heightPx) {
   batches_.clear();
   texts_ = 0;
   worldTexts_ = 0;
+  newBatch_ = false;
   scale_ = {world.screen.width > 0 ? static_cast<float>(widthPx) / static_cast<float>(world.screen.width) : 1.0f,
             world.screen.height > 0 ? static_cast<float>(heightPx) / static_cast<float>(world.screen.height) : 1.0f};
 
-  AddWorldLabels(world);
-  worldTexts_ = texts_;
-
+  overlayLabels_.clear();
   canvases_.clear();
   for (const Canvas* canvas : world.Active<Canvas>().members()) {
     if (canvas->renderMode != CanvasRenderMode::ScreenSpaceOverlay || canvas->isNested()) continue;
@@ -92,6 +106,17 @@ void UiDrawList::BuildOnce(const World& world, int widthPx, int heightPx) {
     canvases_[j] = item;
   }
   for (const Canvas* canvas : canvases_) AddCanvas(*canvas);
+
+  // The labels of the world go under the canvases: built after them (the labels the canvases
+  // drew are known by then and skipped quickly), their batches then moved to the front.
+  const std::size_t overlayBatches = batches_.size();
+  const std::size_t overlayTexts = texts_;
+  std::sort(overlayLabels_.begin(), overlayLabels_.end());
+  newBatch_ = true;
+  AddWorldLabels(world);
+  worldTexts_ = texts_ - overlayTexts;
+  std::rotate(batches_.begin(), batches_.begin() + static_cast<std::ptrdiff_t>(overlayBatches),
+              batches_.end());
 }
 
 void UiDrawList::AddCanvas(const Canvas& canvas) { Walk(canvas.transform()); }
@@ -106,8 +131,9 @@ void UiDrawList::Walk(const Transform& transform) {
   if (const Image* image = object.GetComponent<Image>(); image && image->isActiveAndEnabled()) {
     AddImage(*image, shadow, transform);
   }
-  if (const TextLabel* label = object.GetComponent<TextLabel>();
-      label && label->isActiveAndEnabled() && !label->text.empty()) {
+  const TextLabel* label = object.GetComponent<TextLabel>();
+  if (label) overlayLabels_.push_back(label);
+  if (label && label->isActiveAndEnabled() && !label->text.empty()) {
     if (const RectTransform* rect = object.GetComponent<RectTransform>()) {
       Vector3 corners[4];
       rect->GetWorldCorners(corners);
@@ -305,17 +331,21 @@ void UiDrawList::AddWorldLabels(const World& world) {
   if (!camera || !atlas_) return;
   const float width = static_cast<float>(world.screen.width);
   const float height = static_cast<float>(world.screen.height);
+  const Projection projection(*camera, width, height);
   for (const TextLabel* label : world.Active<TextLabel>().members()) {
-    if (label->text.empty() || OnOverlayCanvas(label->transform())) continue;
+    if (label->text.empty()) continue;
+    if (std::binary_search(overlayLabels_.begin(), overlayLabels_.end(), label)) continue;
+    // Under a canvas that is not drawn (a hidden screen's label): not part of the world either.
+    if (OnOverlayCanvas(label->transform())) continue;
     const Vector3 position = label->transform().position();
-    const Vector3 point = camera->WorldToScreenPoint(position);
+    const Vector3 point = projection.ToScreen(position);
     if (!(point.z > camera->nearClipPlane) || point.z > camera->farClipPlane) continue;
     // Pixels per font unit: the longer of the projections of the label's own axes (a label
     // lying on a key is foreshortened along one of them only), one font unit each.
     const Transform& t = label->transform();
     const float hundred = WORLD_UNITS_PER_FONT_UNIT * 100.0f;
-    const Vector3 alongX = camera->WorldToScreenPoint(t.TransformPoint({hundred, 0, 0}));
-    const Vector3 alongY = camera->WorldToScreenPoint(t.TransformPoint({0, hundred, 0}));
+    const Vector3 alongX = projection.ToScreen(t.TransformPoint({hundred, 0, 0}));
+    const Vector3 alongY = projection.ToScreen(t.TransformPoint({0, hundred, 0}));
     const float pixelsPerUnit =
         std::max(Magnitude(Flat(alongX) - Flat(point)), Magnitude(Flat(alongY) - Flat(point))) / 100.0f;
     // Text a few pixels tall is only a speck on the screen: far labels wait until they near.
@@ -338,7 +368,8 @@ void UiDrawList::AddWorldLabels(const World& world) {
   // label is, turned and foreshortened with it.
   for (const WorldLabel& placed : worldLabels_) {
     const float pixelsPerUnit = placed.pixelsPerUnit * scale_.y;
-    onLabel_ = {&placed.label->transform(), camera, WORLD_UNITS_PER_FONT_UNIT / pixelsPerUnit};
+    onLabel_ = {placed.label->transform().localToWorldMatrix(), &projection,
+                WORLD_UNITS_PER_FONT_UNIT / pixelsPerUnit, true};
     const Shadow* shadow = placed.label->gameObject().GetComponent<Shadow>();
     AddText(*placed.label, shadow, Rect{}, pixelsPerUnit, false);
   }
@@ -349,8 +380,10 @@ void UiDrawList::Quad(const Vector2 p[4], const Vector2 uv[4], Color color, floa
                       const Texture* texture, bool glyphs) {
   const std::uint32_t packed = Pack(color);
   if ((packed >> 24) == 0) return;
-  if (batches_.empty() || batches_.back().texture != texture || batches_.back().glyphs != glyphs) {
+  if (newBatch_ || batches_.empty() || batches_.back().texture != texture ||
+      batches_.back().glyphs != glyphs) {
     batches_.push_back({texture, glyphs, static_cast<std::uint32_t>(quadCount()), 0});
+    newBatch_ = false;
   }
   ++batches_.back().quadCount;
   for (int i = 0; i < 4; ++i) vertices_.push_back({p[i].x, p[i].y, uv[i].x, uv[i].y, packed, softness});
@@ -362,12 +395,12 @@ void UiDrawList::Quad(const TextQuad& quad, Vector2 offset, Color color, float s
                   {quad.x0 + offset.x, quad.y1 + offset.y},
                   {quad.x1 + offset.x, quad.y1 + offset.y},
                   {quad.x1 + offset.x, quad.y0 + offset.y}};
-  if (onLabel_.transform) {
+  if (onLabel_.active) {
     for (Vector2& corner : p) {
       const Vector3 local{corner.x * onLabel_.unitsPerPixel, corner.y * onLabel_.unitsPerPixel, 0};
-      const Vector3 screen = onLabel_.camera->WorldToScreenPoint(onLabel_.transform->TransformPoint(local));
+      const Vector3 screen = onLabel_.projection->ToScreen(onLabel_.toWorld.MultiplyPoint3x4(local));
       // A corner behind the camera has no place on the screen.
-      if (!(screen.z > onLabel_.camera->nearClipPlane)) return;
+      if (!(screen.z > onLabel_.projection->nearPlane)) return;
       corner = {screen.x * scale_.x, screen.y * scale_.y};
     }
   }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/math/Color.h"
+#include "engine/math/Matrix4x4.h"
 #include "engine/math/Vector2.h"
 #include "engine/text/TextLayout.h"
 
@@ -130,13 +131,26 @@ class UiDrawList {
     float pixelsPerUnit;
   };
   std::vector<WorldLabel> worldLabels_;
+  struct Projection {
+    Projection(const Camera& camera, float width, float height);
+    Vector3 ToScreen(Vector3 worldPoint) const;
+    Matrix4x4 view;
+    Matrix4x4 projection;
+    float width;
+    float height;
+    float nearPlane;
+  };
   // While a label of the 3D world is laid out: its plane, from layout pixels to its own units.
   struct OnLabel {
-    const Transform* transform = nullptr;
-    const Camera* camera = nullptr;
+    Matrix4x4 toWorld;
+    const Projection* projection = nullptr;
     float unitsPerPixel = 0;
+    bool active = false;
   };
   OnLabel onLabel_;
+  // The labels the canvases drew this frame, sorted.
+  std::vector<const TextLabel*> overlayLabels_;
+  bool newBatch_ = false;
   std::vector<UiVertex> vertices_;
   std::vector<UiBatch> batches_;
   Vector2 scale_{1, 1};  // drawable pixels per world.screen pixel

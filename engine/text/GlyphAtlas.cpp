@@ -77,8 +77,8 @@ bool GlyphAtlas::Place(int width, int height, SkylinePacker::Point& at) {
 void GlyphAtlas::GrowTo(int size) {
   std::vector<std::uint8_t> grown(static_cast<std::size_t>(size) * size, 0);
   for (int row = 0; row < size_; ++row) {
-    std::memcpy(&grown[static_cast<std::size_t>(row) * size], &pixels_[static_cast<std::size_t>(row) * size_],
-                static_cast<std::size_t>(size_));
+    std::memcpy(&grown[static_cast<std::size_t>(row) * size],
+                &pixels_[static_cast<std::size_t>(row) * size_], static_cast<std::size_t>(size_));
   }
   pixels_.swap(grown);
   size_ = size;

@@ -70,7 +70,8 @@ std::size_t TextLayout::Layout(std::string_view text, const TextStyle& style, Re
     for (std::size_t i = 0; i <= text.size(); ++i) {
       if (i == text.size() || text[i] == '\n') {
         if (i > from) runs_.push_back({text.substr(from, i - from), style.fontSize, style.color});
-        if (i < text.size()) runs_.push_back({text.substr(i, 1), style.fontSize, style.color, -1, true});
+        if (i < text.size())
+          runs_.push_back({text.substr(i, 1), style.fontSize, style.color, -1, true});
         from = i + 1;
       }
     }
@@ -119,8 +120,17 @@ std::size_t TextLayout::Layout(std::string_view text, const TextStyle& style, Re
       const float bottom = -shown * SPRITE_DROP;
       Item item;
       item.line = lines_.size() - 1;
-      item.quad = {pen, bottom, pen + width, bottom + height, cell.x, cell.y,
-                   cell.x + cell.width, cell.y + cell.height, Color{1, 1, 1, color.a}, true, 0};
+      item.quad = {pen,
+                   bottom,
+                   pen + width,
+                   bottom + height,
+                   cell.x,
+                   cell.y,
+                   cell.x + cell.width,
+                   cell.y + cell.height,
+                   Color{1, 1, 1, color.a},
+                   true,
+                   0};
       items_.push_back(item);
       pen += width + shown * 0.04f;
       line.ascent = std::max(line.ascent, bottom + height);

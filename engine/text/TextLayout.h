@@ -33,11 +33,11 @@ struct TextQuad {
 };
 
 struct TextStyle {
-  float fontSize = 36;        // canvas units
+  float fontSize = 36;  // canvas units
   Color color = Color::white();
   TextAlignment alignment = TextAlignment::Center;
   bool richText = true;
-  float pixelsPerUnit = 1;    // screen pixels per canvas unit where the label is
+  float pixelsPerUnit = 1;  // screen pixels per canvas unit where the label is
 };
 
 // Lays a label's text out in a rectangle of the screen: rich-text runs (sizes, colours, inline

@@ -179,7 +179,8 @@ TEST_F(UiDrawListTest, FillAmountIsClampedAndCutsTheImage) {
     EXPECT_NEAR(b.x0 - 540, c.left, 0.01f) << c.amount << " from " << c.origin;
     EXPECT_NEAR(b.x1 - 540, c.right, 0.01f) << c.amount << " from " << c.origin;
     const UiVertex& last = list_->vertices()[2];
-    EXPECT_NEAR(last.u, c.origin == 0 ? std::min(c.amount, 1.0f) : 1.0f, 1e-5f) << "the texture is cut, not squeezed";
+    EXPECT_NEAR(last.u, c.origin == 0 ? std::min(c.amount, 1.0f) : 1.0f, 1e-5f)
+        << "the texture is cut, not squeezed";
   }
 }
 
@@ -195,7 +196,8 @@ TEST_F(UiDrawListTest, RadialFillCoversItsShareOfTheArea) {
     double area = 0;
     for (std::size_t q = 0; q < list_->quadCount(); ++q) {
       const UiVertex* v = &list_->vertices()[q * 4];
-      area += 0.5 * std::abs((v[1].x - v[0].x) * (v[2].y - v[0].y) - (v[2].x - v[0].x) * (v[1].y - v[0].y));
+      area += 0.5 * std::abs((v[1].x - v[0].x) * (v[2].y - v[0].y) -
+                             (v[2].x - v[0].x) * (v[1].y - v[0].y));
     }
     // A share of the square by angle is not a share of its area, except at the eighths.
     ASSERT_LT(list_->quadCount(), 8u);

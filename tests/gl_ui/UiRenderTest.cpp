@@ -18,11 +18,11 @@
 
 #include "engine/core/World.h"
 #include "engine/gl/ui/UiRenderer.h"
-#include "engine/text/GlyphAtlas.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Storage.h"
 #include "engine/services/Analytics.h"
 #include "engine/services/SocialSdk.h"
+#include "engine/text/GlyphAtlas.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -83,7 +83,8 @@ class GlContext {
     }
     context_ = SDL_GL_CreateContext(window_);
     if (!context_) {
-      why = std::string(es ? "no GL ES 3.0 context: " : "no GL 3.3 core context: ") + SDL_GetError();
+      why =
+          std::string(es ? "no GL ES 3.0 context: " : "no GL 3.3 core context: ") + SDL_GetError();
       return false;
     }
     if (epoxy_is_desktop_gl() == es || epoxy_gl_version() < (es ? 30 : 33)) {
@@ -229,10 +230,13 @@ TEST_F(UiRenderTest, InLevelDisplayShowsScoreAndEnergy) {
   EXPECT_GT(CountWhite(score), 150) << "the score's digits";
 
   // The energy bar's fill, in its colour (#FFD23F) a little inside its filled left end.
-  auto* fill = app_->world().Find("UI(Clone)/Gameplay Screen/Energy Bar/Fill")->GetComponent<engine::Image>();
+  auto* fill = app_->world()
+                   .Find("UI(Clone)/Gameplay Screen/Energy Bar/Fill")
+                   ->GetComponent<engine::Image>();
   ASSERT_GT(fill->shownFillAmount(), 0.1f);
   const engine::Rect bar = Where("UI(Clone)/Gameplay Screen/Energy Bar/Fill");
-  const Rgba p = At(int(bar.x + bar.width * 0.1f * fill->shownFillAmount() + 8), int(bar.y + bar.height / 2));
+  const Rgba p =
+      At(int(bar.x + bar.width * 0.1f * fill->shownFillAmount() + 8), int(bar.y + bar.height / 2));
   EXPECT_NEAR(p.r, 0xFF, 6);
   EXPECT_NEAR(p.g, 0xD2, 6);
   EXPECT_NEAR(p.b, 0x3F, 6);
@@ -256,13 +260,15 @@ TEST_F(UiRenderTest, DisabledCanvasDrawsNothing) {
 // The bot plays level 1 to its bonus run, whose keys carry their multipliers ("x2".."x10"):
 // labels of the 3D world, drawn at their place on the screen.
 TEST_F(UiRenderTest, BonusRunShowsTheKeysMultipliers) {
-  app_->world().input.AddSource(std::make_shared<game::AutoplayBot>(game::AutoplayBot::Kind::Smart, 1));
+  app_->world().input.AddSource(
+      std::make_shared<game::AutoplayBot>(game::AutoplayBot::Kind::Smart, 1));
   // Until the character nears the end of the path, where the bonus keys are.
   const engine::Image* progress = nullptr;
   for (int frame = 0; frame < 4000; ++frame) {
     Frames(1);
     if (!progress) {
-      if (engine::GameObject* bar = app_->world().Find("UI(Clone)/Gameplay Screen/Level Progress/Bar Fill")) {
+      if (engine::GameObject* bar =
+              app_->world().Find("UI(Clone)/Gameplay Screen/Level Progress/Bar Fill")) {
         progress = bar->GetComponent<engine::Image>();
       }
     }
@@ -334,12 +340,13 @@ TEST_F(UiRenderTest, SteadyFramesDrawWithoutAllocating) {
   }
   std::sort(times.begin(), times.end());
   std::sort(builds.begin(), builds.end());
-  std::printf("[ figures  ] %s, %dx%d: UI draw %.0f us median (p90 %.0f us; draw list %.1f us), "
-              "%zu draw calls, "
-              "%zu quads, %zu texts; %d of 180 frames made glyphs\n",
-              gl_->renderer().c_str(), WIDTH, HEIGHT, times[times.size() / 2],
-              times[times.size() * 9 / 10], builds[builds.size() / 2], renderer_->lastFrame().drawCalls,
-              renderer_->lastFrame().quads, renderer_->lastFrame().texts, framesMakingGlyphs);
+  std::printf(
+      "[ figures  ] %s, %dx%d: UI draw %.0f us median (p90 %.0f us; draw list %.1f us), "
+      "%zu draw calls, "
+      "%zu quads, %zu texts; %d of 180 frames made glyphs\n",
+      gl_->renderer().c_str(), WIDTH, HEIGHT, times[times.size() / 2], times[times.size() * 9 / 10],
+      builds[builds.size() / 2], renderer_->lastFrame().drawCalls, renderer_->lastFrame().quads,
+      renderer_->lastFrame().texts, framesMakingGlyphs);
   EXPECT_EQ(strayAllocations, 0) << "allocations in frames that made no glyph";
   EXPECT_LE(renderer_->lastFrame().drawCalls, 24u);
 }
@@ -374,9 +381,12 @@ TEST_F(UiRenderEsTest, InLevelDisplayDrawsTheSame) {
   StartPlaying();
   DrawUi("level-es");
   EXPECT_GT(CountWhite(Where("UI(Clone)/Gameplay Screen/Score")), 150);
-  auto* fill = app_->world().Find("UI(Clone)/Gameplay Screen/Energy Bar/Fill")->GetComponent<engine::Image>();
+  auto* fill = app_->world()
+                   .Find("UI(Clone)/Gameplay Screen/Energy Bar/Fill")
+                   ->GetComponent<engine::Image>();
   const engine::Rect bar = Where("UI(Clone)/Gameplay Screen/Energy Bar/Fill");
-  const Rgba p = At(int(bar.x + bar.width * 0.1f * fill->shownFillAmount() + 8), int(bar.y + bar.height / 2));
+  const Rgba p =
+      At(int(bar.x + bar.width * 0.1f * fill->shownFillAmount() + 8), int(bar.y + bar.height / 2));
   EXPECT_NEAR(p.r, 0xFF, 6);
   EXPECT_NEAR(p.g, 0xD2, 6);
   EXPECT_NEAR(p.b, 0x3F, 6);

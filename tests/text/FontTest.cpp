@@ -91,8 +91,9 @@ TEST_F(GlyphAtlasTest, GlyphsAreMadeOnceAndCoverTheirPlace) {
   for (int y = first.y; y < first.y + first.height; ++y) {
     for (int x = first.x; x < first.x + first.width; ++x) {
       const int value = atlas.pixels()[y * atlas.width() + x];
-      const bool inMargin = x < first.x + first.margin || x >= first.x + first.width - first.margin ||
-                            y < first.y + first.margin || y >= first.y + first.height - first.margin;
+      const bool inMargin =
+          x < first.x + first.margin || x >= first.x + first.width - first.margin ||
+          y < first.y + first.margin || y >= first.y + first.height - first.margin;
       if (inMargin) {
         EXPECT_EQ(value, 0) << x << "," << y;
       }

@@ -16,7 +16,8 @@ bool Overlap(const Placed& a, const Placed& b) {
 }
 
 // Packs until the first refusal; checks every placement is inside and apart from the others.
-std::vector<Placed> PackAll(engine::SkylinePacker& packer, const std::vector<std::pair<int, int>>& sizes) {
+std::vector<Placed> PackAll(engine::SkylinePacker& packer,
+                            const std::vector<std::pair<int, int>>& sizes) {
   std::vector<Placed> placed;
   for (auto [w, h] : sizes) {
     auto at = packer.Pack(w, h);
@@ -27,8 +28,9 @@ std::vector<Placed> PackAll(engine::SkylinePacker& packer, const std::vector<std
     EXPECT_LE(p.x + w, packer.width());
     EXPECT_LE(p.y + h, packer.height());
     for (const Placed& other : placed) {
-      EXPECT_FALSE(Overlap(p, other)) << p.x << "," << p.y << " " << w << "x" << h << " overlaps "
-                                      << other.x << "," << other.y << " " << other.w << "x" << other.h;
+      EXPECT_FALSE(Overlap(p, other))
+          << p.x << "," << p.y << " " << w << "x" << h << " overlaps " << other.x << "," << other.y
+          << " " << other.w << "x" << other.h;
     }
     placed.push_back(p);
   }

@@ -47,7 +47,8 @@ class TextLayoutTest : public ::testing::Test {
     sheet_.rows = 1;
   }
 
-  std::vector<TextQuad> Lay(const std::string& text, TextStyle style = {}, Rect box = {0, 0, 600, 200}) {
+  std::vector<TextQuad> Lay(const std::string& text, TextStyle style = {},
+                            Rect box = {0, 0, 600, 200}) {
     std::vector<TextQuad> out;
     layout_.Layout(text, style, box, &sheet_, *atlas_, out);
     return out;
@@ -87,7 +88,8 @@ TEST_F(TextLayoutTest, LineBreaksStackLinesAndKeepTheBlockCentred) {
   ASSERT_EQ(two.size(), 4u);
   const float lineHeight = font_->Metrics(36).lineHeight();
   EXPECT_NEAR(two[0].y0 - two[2].y0, lineHeight, 1.5f) << "C sits one line below A";
-  EXPECT_NEAR(two[0].x0, two[2].x0 + (Of({two[2], two[3]}, true).x1 - Of({two[0], two[1]}, true).x1) / 2, 8)
+  EXPECT_NEAR(two[0].x0,
+              two[2].x0 + (Of({two[2], two[3]}, true).x1 - Of({two[0], two[1]}, true).x1) / 2, 8)
       << "each line centred on its own";
   // The block's middle stays where the single line's was.
   EXPECT_NEAR((Of(two).y0 + Of(two).y1) / 2, (Of(one).y0 + Of(one).y1) / 2, 6);
@@ -97,7 +99,8 @@ TEST_F(TextLayoutTest, RichTextSizesColoursAndSprites) {
   TextStyle style;
   style.fontSize = 40;
   style.color = {1, 1, 1, 0.5f};
-  const std::vector<TextQuad> quads = Lay("A<size=80>A</size><color=#FF0000>A</color><sprite=1>", style);
+  const std::vector<TextQuad> quads =
+      Lay("A<size=80>A</size><color=#FF0000>A</color><sprite=1>", style);
   ASSERT_EQ(quads.size(), 4u);
   const float small = quads[0].y1 - quads[0].y0 - 2 * quads[0].margin;
   const float large = quads[1].y1 - quads[1].y0 - 2 * quads[1].margin;
@@ -136,7 +139,8 @@ TEST_F(TextLayoutTest, KerningTightensPairs) {
   const std::vector<TextQuad> av = Lay("AV", style);
   const std::vector<TextQuad> aa = Lay("AA", style);
   ASSERT_EQ(av.size(), 2u);
-  const float advanceAv = av[1].x0 - av[0].x0 - (atlas_->Get(v, 100).left - atlas_->Get(a, 100).left);
+  const float advanceAv =
+      av[1].x0 - av[0].x0 - (atlas_->Get(v, 100).left - atlas_->Get(a, 100).left);
   EXPECT_NEAR(advanceAv, font_->Advance(a, 100) + font_->Kerning(a, v, 100), 1.01f);
   EXPECT_LT(advanceAv, aa[1].x0 - aa[0].x0);
 }
@@ -150,8 +154,10 @@ TEST_F(TextLayoutTest, GlyphsAreShownAtTheirRasterSize) {
     ASSERT_EQ(quads.size(), 2u);
     for (const TextQuad& q : quads) {
       // Texture size equals drawn size: one texel per pixel, so nothing is blurred.
-      EXPECT_NEAR((q.u1 - q.u0) * atlas_->width(), q.x1 - q.x0, 0.025f * (q.x1 - q.x0)) << pixelsPerUnit;
-      EXPECT_NEAR((q.v0 - q.v1) * atlas_->height(), q.y1 - q.y0, 0.025f * (q.y1 - q.y0)) << pixelsPerUnit;
+      EXPECT_NEAR((q.u1 - q.u0) * atlas_->width(), q.x1 - q.x0, 0.025f * (q.x1 - q.x0))
+          << pixelsPerUnit;
+      EXPECT_NEAR((q.v0 - q.v1) * atlas_->height(), q.y1 - q.y0, 0.025f * (q.y1 - q.y0))
+          << pixelsPerUnit;
       if (pixelsPerUnit == 1.0f) {
         EXPECT_EQ(q.x0, std::round(q.x0)) << "on whole pixels";
         EXPECT_EQ(q.y0, std::round(q.y0));
@@ -181,9 +187,11 @@ TEST(NextCodepoint, DecodesUtf8AndReplacesBrokenBytes) {
       {"\xC3\xA9", {U'\u00E9'}},
       {"\xE2\x82\xAC!", {U'\u20AC', U'!'}},
       {"\xF0\x9F\x8E\xB9", {U'\U0001F3B9'}},
-      {"\xC3", {0xFFFD}},           // cut short
+      {"\xC3", {0xFFFD}},                        // cut short
       {"\xE2\x28\xA1", {0xFFFD, U'(', 0xFFFD}},  // a bad continuation
-      {"\xFF" "a", {0xFFFD, U'a'}},
+      {"\xFF"
+       "a",
+       {0xFFFD, U'a'}},
   };
   for (const Case& c : cases) {
     std::vector<char32_t> got;

@@ -27,9 +27,13 @@ std::uint32_t Pack(Color c) {
   return byte(c.r) | (byte(c.g) << 8) | (byte(c.b) << 16) | (byte(c.a) << 24);
 }
 
-float Luminance(Color c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; }
+float Luminance(Color c) {
+  return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
+}
 
-Vector2 Flat(Vector3 v) { return {v.x, v.y}; }
+Vector2 Flat(Vector3 v) {
+  return {v.x, v.y};
+}
 
 // Under an overlay canvas that draws it (the nearest canvas above decides).
 bool OnOverlayCanvas(const Transform& transform) {
@@ -87,8 +91,12 @@ void UiDrawList::BuildOnce(const World& world, int widthPx, int heightPx) {
   texts_ = 0;
   worldTexts_ = 0;
   newBatch_ = false;
-  scale_ = {world.screen.width > 0 ? static_cast<float>(widthPx) / static_cast<float>(world.screen.width) : 1.0f,
-            world.screen.height > 0 ? static_cast<float>(heightPx) / static_cast<float>(world.screen.height) : 1.0f};
+  scale_ = {world.screen.width > 0
+                ? static_cast<float>(widthPx) / static_cast<float>(world.screen.width)
+                : 1.0f,
+            world.screen.height > 0
+                ? static_cast<float>(heightPx) / static_cast<float>(world.screen.height)
+                : 1.0f};
 
   overlayLabels_.clear();
   canvases_.clear();
@@ -119,12 +127,15 @@ void UiDrawList::BuildOnce(const World& world, int widthPx, int heightPx) {
               batches_.end());
 }
 
-void UiDrawList::AddCanvas(const Canvas& canvas) { Walk(canvas.transform()); }
+void UiDrawList::AddCanvas(const Canvas& canvas) {
+  Walk(canvas.transform());
+}
 
 void UiDrawList::Walk(const Transform& transform) {
   const GameObject& object = transform.gameObject();
   if (!object.activeInHierarchy()) return;
-  if (const Canvas* nested = object.GetComponent<Canvas>(); nested && !nested->isActiveAndEnabled()) {
+  if (const Canvas* nested = object.GetComponent<Canvas>();
+      nested && !nested->isActiveAndEnabled()) {
     return;
   }
   const Shadow* shadow = object.GetComponent<Shadow>();
@@ -186,10 +197,16 @@ void UiDrawList::DrawImage(const Image& image, const Frame& frame, Color color) 
   if (image.type == ImageType::Filled) {
     switch (image.fillMethod) {
       case ImageFillMethod::Horizontal:
-        if (image.fillOrigin == 1) s0 = 1 - amount; else s1 = amount;
+        if (image.fillOrigin == 1)
+          s0 = 1 - amount;
+        else
+          s1 = amount;
         break;
       case ImageFillMethod::Vertical:
-        if (image.fillOrigin == 1) t0 = 1 - amount; else t1 = amount;
+        if (image.fillOrigin == 1)
+          t0 = 1 - amount;
+        else
+          t1 = amount;
         break;
       case ImageFillMethod::Radial360:
         if (amount < 1) {
@@ -221,7 +238,7 @@ void UiDrawList::DrawSliced(const Frame& frame, float s0, float t0, float s1, fl
   const float fit = std::min(frame.width() / static_cast<float>(info.width),
                              frame.height() / static_cast<float>(info.height));
   const float corner = std::min({border * fit, width * 0.5f, height * 0.5f});
-  const float cs = corner / frame.width();   // the corner as a share of the frame's sides
+  const float cs = corner / frame.width();  // the corner as a share of the frame's sides
   const float ct = corner / frame.height();
   const float bu = border / static_cast<float>(info.width);
   const float bv = border / static_cast<float>(info.height);
@@ -233,9 +250,12 @@ void UiDrawList::DrawSliced(const Frame& frame, float s0, float t0, float s1, fl
     for (int column = 0; column < 3; ++column) {
       if (ss[column + 1] <= ss[column] || ts[row + 1] <= ts[row]) continue;
       const Vector2 p[4] = {frame.At(ss[column], ts[row]), frame.At(ss[column], ts[row + 1]),
-                            frame.At(ss[column + 1], ts[row + 1]), frame.At(ss[column + 1], ts[row])};
-      const Vector2 uv[4] = {{us[column], vs[row]}, {us[column], vs[row + 1]},
-                             {us[column + 1], vs[row + 1]}, {us[column + 1], vs[row]}};
+                            frame.At(ss[column + 1], ts[row + 1]),
+                            frame.At(ss[column + 1], ts[row])};
+      const Vector2 uv[4] = {{us[column], vs[row]},
+                             {us[column], vs[row + 1]},
+                             {us[column + 1], vs[row + 1]},
+                             {us[column + 1], vs[row]}};
       Quad(p, uv, color, 0, texture, false);
     }
   }
@@ -298,7 +318,8 @@ void UiDrawList::AddText(const TextLabel& label, const Shadow* shadow, Rect box,
     shadowColor = shadow->effectColor;
     offset = {shadow->effectDistance.x * pixelsPerUnit, shadow->effectDistance.y * pixelsPerUnit};
     softness = style_.shadowSoftness * shown * 0.5f;
-  } else if (style_.softShadows && onCanvas && Luminance(label.color) >= style_.lightTextLuminance) {
+  } else if (style_.softShadows && onCanvas &&
+             Luminance(label.color) >= style_.lightTextLuminance) {
     shadowed = true;
     shadowColor = style_.shadowColor;
     offset = {style_.shadowOffset.x * shown, style_.shadowOffset.y * shown};
@@ -347,11 +368,13 @@ void UiDrawList::AddWorldLabels(const World& world) {
     const Vector3 alongX = projection.ToScreen(t.TransformPoint({hundred, 0, 0}));
     const Vector3 alongY = projection.ToScreen(t.TransformPoint({0, hundred, 0}));
     const float pixelsPerUnit =
-        std::max(Magnitude(Flat(alongX) - Flat(point)), Magnitude(Flat(alongY) - Flat(point))) / 100.0f;
+        std::max(Magnitude(Flat(alongX) - Flat(point)), Magnitude(Flat(alongY) - Flat(point))) /
+        100.0f;
     // Text a few pixels tall is only a speck on the screen: far labels wait until they near.
     if (static_cast<float>(label->fontSize) * pixelsPerUnit < MIN_WORLD_TEXT_PIXELS) continue;
     const float reach = static_cast<float>(label->fontSize) * pixelsPerUnit * 4.0f;
-    if (point.x < -reach || point.x > width + reach || point.y < -reach || point.y > height + reach) {
+    if (point.x < -reach || point.x > width + reach || point.y < -reach ||
+        point.y > height + reach) {
       continue;
     }
     worldLabels_.push_back({label, Flat(point), point.z, pixelsPerUnit});
@@ -360,7 +383,8 @@ void UiDrawList::AddWorldLabels(const World& world) {
   for (std::size_t i = 1; i < worldLabels_.size(); ++i) {
     const WorldLabel item = worldLabels_[i];
     std::size_t j = i;
-    for (; j > 0 && worldLabels_[j - 1].depth < item.depth; --j) worldLabels_[j] = worldLabels_[j - 1];
+    for (; j > 0 && worldLabels_[j - 1].depth < item.depth; --j)
+      worldLabels_[j] = worldLabels_[j - 1];
     worldLabels_[j] = item;
   }
   // Each label is laid out about its own origin at the size it shows, then every corner is
@@ -386,7 +410,8 @@ void UiDrawList::Quad(const Vector2 p[4], const Vector2 uv[4], Color color, floa
     newBatch_ = false;
   }
   ++batches_.back().quadCount;
-  for (int i = 0; i < 4; ++i) vertices_.push_back({p[i].x, p[i].y, uv[i].x, uv[i].y, packed, softness});
+  for (int i = 0; i < 4; ++i)
+    vertices_.push_back({p[i].x, p[i].y, uv[i].x, uv[i].y, packed, softness});
 }
 
 void UiDrawList::Quad(const TextQuad& quad, Vector2 offset, Color color, float softness,
@@ -398,13 +423,15 @@ void UiDrawList::Quad(const TextQuad& quad, Vector2 offset, Color color, float s
   if (onLabel_.active) {
     for (Vector2& corner : p) {
       const Vector3 local{corner.x * onLabel_.unitsPerPixel, corner.y * onLabel_.unitsPerPixel, 0};
-      const Vector3 screen = onLabel_.projection->ToScreen(onLabel_.toWorld.MultiplyPoint3x4(local));
+      const Vector3 screen =
+          onLabel_.projection->ToScreen(onLabel_.toWorld.MultiplyPoint3x4(local));
       // A corner behind the camera has no place on the screen.
       if (!(screen.z > onLabel_.projection->nearPlane)) return;
       corner = {screen.x * scale_.x, screen.y * scale_.y};
     }
   }
-  const Vector2 uv[4] = {{quad.u0, quad.v0}, {quad.u0, quad.v1}, {quad.u1, quad.v1}, {quad.u1, quad.v0}};
+  const Vector2 uv[4] = {
+      {quad.u0, quad.v0}, {quad.u0, quad.v1}, {quad.u1, quad.v1}, {quad.u1, quad.v0}};
   Quad(p, uv, color, softness, texture, glyphs);
 }
 

@@ -18,7 +18,9 @@ bool UiImages::IsFlatShape(std::span<const std::uint8_t> rgba, int width, int he
   if (width <= 0 || height <= 0 || rgba.size() < static_cast<std::size_t>(width) * height * 4) {
     return false;
   }
-  const auto pixel = [&](int x, int y) { return &rgba[(static_cast<std::size_t>(y) * width + x) * 4]; };
+  const auto pixel = [&](int x, int y) {
+    return &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
+  };
   const std::uint8_t* middle = pixel(width / 2, height / 2);
   if (middle[3] < 250) return false;
   bool seeThrough = false;
@@ -37,7 +39,9 @@ bool UiImages::IsFlatShape(std::span<const std::uint8_t> rgba, int width, int he
   return seeThrough;
 }
 
-UiImageInfo UiImages::Info(const Texture& texture) { return Get(texture).info; }
+UiImageInfo UiImages::Info(const Texture& texture) {
+  return Get(texture).info;
+}
 
 UiImages::Entry& UiImages::Get(const Texture& texture) {
   auto [found, made] = entries_.try_emplace(&texture);
@@ -50,7 +54,8 @@ UiImages::Entry& UiImages::Get(const Texture& texture) {
       const Color c = texture.pixels[i];
       const float channels[4] = {c.r, c.g, c.b, c.a};
       for (int k = 0; k < 4; ++k) {
-        entry.pixels[i * 4 + k] = static_cast<std::uint8_t>(std::lround(std::clamp(channels[k], 0.0f, 1.0f) * 255));
+        entry.pixels[i * 4 + k] =
+            static_cast<std::uint8_t>(std::lround(std::clamp(channels[k], 0.0f, 1.0f) * 255));
       }
     }
     entry.info = {texture.width, texture.height, false};

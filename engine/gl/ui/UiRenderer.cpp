@@ -73,8 +73,9 @@ void Linear(GLenum target) {
 UiRenderer::UiRenderer(UiRendererOptions options) {
   std::string file = options.fontFile.empty() ? FindUiFontFile() : options.fontFile;
   if (file.empty()) {
-    Log::Warning("no UI font found (Comfortaa Bold from fonts-comfortaa, or DejaVu Sans Bold "
-                 "from fonts-dejavu-core): text is not drawn");
+    Log::Warning(
+        "no UI font found (Comfortaa Bold from fonts-comfortaa, or DejaVu Sans Bold "
+        "from fonts-dejavu-core): text is not drawn");
   } else if (!(font_ = Font::FromFile(file))) {
     Log::Warning("the UI font " + file + " cannot be read: text is not drawn");
   }
@@ -96,13 +97,17 @@ UiRenderer::UiRenderer(UiRendererOptions options) {
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo_);
   const GLsizei stride = sizeof(UiVertex);
   glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, x)));
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(offsetof(UiVertex, x)));
   glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, u)));
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(offsetof(UiVertex, u)));
   glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(UiVertex, color)));
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                        reinterpret_cast<void*>(offsetof(UiVertex, color)));
   glEnableVertexAttribArray(3);
-  glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, softness)));
+  glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(offsetof(UiVertex, softness)));
   glBindVertexArray(0);
 
   const std::uint8_t white[4] = {255, 255, 255, 255};
@@ -136,8 +141,9 @@ void UiRenderer::EnsureBuffers(std::size_t quads) {
       std::copy(quad, quad + 6, &indices[q * 6]);
     }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo_);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
-                 indices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)), indices.data(),
+                 GL_STATIC_DRAW);
     eboQuads_ = room;
   }
   if (quads > vboQuads_) {
@@ -172,9 +178,10 @@ void UiRenderer::UploadAtlas() {
   } else if (const GlyphAtlas::Dirty& dirty = atlas_->dirty(); !dirty.empty()) {
     glBindTexture(GL_TEXTURE_2D, atlasTexture_);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, atlas_->width());
-    glTexSubImage2D(GL_TEXTURE_2D, 0, dirty.x0, dirty.y0, dirty.x1 - dirty.x0, dirty.y1 - dirty.y0,
-                    GL_RED, GL_UNSIGNED_BYTE,
-                    atlas_->pixels().data() + static_cast<std::size_t>(dirty.y0) * atlas_->width() + dirty.x0);
+    glTexSubImage2D(
+        GL_TEXTURE_2D, 0, dirty.x0, dirty.y0, dirty.x1 - dirty.x0, dirty.y1 - dirty.y0, GL_RED,
+        GL_UNSIGNED_BYTE,
+        atlas_->pixels().data() + static_cast<std::size_t>(dirty.y0) * atlas_->width() + dirty.x0);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     stats_.atlasUploadBytes = static_cast<std::size_t>(dirty.x1 - dirty.x0) * (dirty.y1 - dirty.y0);
   }
@@ -223,7 +230,8 @@ void UiRenderer::Draw(const World& world, int widthPx, int heightPx) {
   glUniform2f(viewportUniform_, static_cast<float>(widthPx), static_cast<float>(heightPx));
   glBindVertexArray(vao_);
   EnsureBuffers(list_->quadCount());
-  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(list_->vertices().size() * sizeof(UiVertex)),
+  glBufferSubData(GL_ARRAY_BUFFER, 0,
+                  static_cast<GLsizeiptr>(list_->vertices().size() * sizeof(UiVertex)),
                   list_->vertices().data());
   glActiveTexture(GL_TEXTURE0);
   unsigned bound = 0;
@@ -234,7 +242,8 @@ void UiRenderer::Draw(const World& world, int widthPx, int heightPx) {
       bound = texture;
     }
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.quadCount * 6), GL_UNSIGNED_INT,
-                   reinterpret_cast<void*>(static_cast<std::uintptr_t>(batch.firstQuad) * 6 * sizeof(std::uint32_t)));
+                   reinterpret_cast<void*>(static_cast<std::uintptr_t>(batch.firstQuad) * 6 *
+                                           sizeof(std::uint32_t)));
     ++stats_.drawCalls;
   }
   glBindVertexArray(0);

@@ -11,8 +11,8 @@ namespace engine::gl {
 namespace {
 
 GLuint Compile(GLenum kind, std::string_view source, std::string_view name) {
-  const std::string header = ContextIsEs() ? "#version 300 es\nprecision highp float;\n"
-                                           : "#version 330 core\n";
+  const std::string header =
+      ContextIsEs() ? "#version 300 es\nprecision highp float;\n" : "#version 330 core\n";
   const std::string full = header + std::string(source);
   const char* text = full.c_str();
   GLuint shader = glCreateShader(kind);
@@ -33,7 +33,9 @@ GLuint Compile(GLenum kind, std::string_view source, std::string_view name) {
 
 }  // namespace
 
-bool ContextIsEs() { return !epoxy_is_desktop_gl(); }
+bool ContextIsEs() {
+  return !epoxy_is_desktop_gl();
+}
 
 unsigned CompileProgram(std::string_view vertexSource, std::string_view fragmentSource,
                         std::string_view name) {

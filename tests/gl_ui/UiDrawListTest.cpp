@@ -288,6 +288,32 @@ TEST_F(UiDrawListTest, WorldLabelsShowAtTheirProjectionSizedWithDistance) {
   EXPECT_NEAR(near / far, 2, 0.1f);
   const Box both{QuadBox(*list_, 2).x0, 0, QuadBox(*list_, 3).x1, 0};
   EXPECT_NEAR((both.x0 + both.x1) / 2, 540, 12);
+  // Their depths as the camera's projection gives them, the nearer one nearer, for the scene
+  // in front of them to hide them; all in the first batch, drawn before any canvas.
+  const float farDepth = list_->vertices()[0].depth;
+  const float nearDepth = list_->vertices()[2 * 4].depth;
+  EXPECT_GT(nearDepth, -1);
+  EXPECT_LT(nearDepth, farDepth);
+  EXPECT_LT(farDepth, 1);
+  EXPECT_EQ(list_->worldBatchCount(), 1u);
+}
+
+TEST_F(UiDrawListTest, WorldLabelsGoUnderTheCanvases) {
+  if (!atlas_) GTEST_SKIP() << "no test font";
+  GameObject* cameraObject = world_->CreateGameObject("Camera");
+  cameraObject->tag = "MainCamera";
+  cameraObject->AddComponent<engine::Camera>();
+  Canvas* canvas = MakeCanvas("Canvas", 0);
+  MakeImage("Panel", *canvas, {}, {100, 100});
+  GameObject* object = world_->CreateGameObject("Label");
+  object->transform().SetPosition({0, 0, 5});
+  object->AddComponent<engine::TextLabel>()->text = "x2";
+  Build();
+  ASSERT_EQ(list_->batches().size(), 2u);
+  EXPECT_EQ(list_->worldBatchCount(), 1u);
+  EXPECT_TRUE(list_->batches()[0].glyphs) << "the label first";
+  EXPECT_EQ(list_->batches()[1].quadCount, 1u) << "then the panel over it";
+  EXPECT_EQ(list_->batches()[1].firstQuad, 0u) << "whose quad was made first";
 }
 
 TEST_F(UiDrawListTest, WorldLabelsLieOnTheirOwnPlane) {

@@ -97,6 +97,10 @@ class GlContext {
     glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, WIDTH, HEIGHT);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_);
+    glGenRenderbuffers(1, &depth_);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, WIDTH, HEIGHT);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
       why = "no offscreen target";
       return false;
@@ -105,12 +109,18 @@ class GlContext {
     return true;
   }
 
-  // Clears to the scene's sky, as the 3D pass would leave it behind the UI.
-  void Clear() {
+  // Clears to the scene's sky, as the 3D pass would leave it behind the UI; `depth` stands
+  // for the scene's nearest surface everywhere (1: nothing drawn, 0: the near plane).
+  void Clear(float depth = 1) {
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     glViewport(0, 0, WIDTH, HEIGHT);
     glClearColor(0.42f, 0.66f, 0.93f, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
+    if (epoxy_is_desktop_gl()) {
+      glClearDepth(depth);
+    } else {
+      glClearDepthf(depth);
+    }
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
 
   // Rows from the bottom, as GL reads them.
@@ -127,6 +137,7 @@ class GlContext {
   SDL_GLContext context_ = nullptr;
   GLuint fbo_ = 0;
   GLuint colour_ = 0;
+  GLuint depth_ = 0;
   std::string renderer_;
 };
 
@@ -166,8 +177,8 @@ class UiRenderTest : public ::testing::Test {
     Frames(90);
   }
 
-  void DrawUi(const std::string& shot = {}) {
-    gl_->Clear();
+  void DrawUi(const std::string& shot = {}, float sceneDepth = 1) {
+    gl_->Clear(sceneDepth);
     renderer_->Draw(app_->world(), WIDTH, HEIGHT);
     gl_->Read(pixels_);
     if (const char* folder = std::getenv("PIANOPATH_UI_SHOTS"); folder && !shot.empty()) {
@@ -277,6 +288,24 @@ TEST_F(UiRenderTest, BonusRunShowsTheKeysMultipliers) {
   ASSERT_NE(progress, nullptr);
   DrawUi("bonus-run");
   EXPECT_GE(renderer_->drawList().worldTextCount(), 3u);
+  // The labels' dark brown ink (the notes flying to the score are outlined in navy) shows on
+  // the sky...
+  auto darkInk = [&] {
+    int count = 0;
+    for (int y = 0; y < HEIGHT; ++y) {
+      for (int x = 0; x < WIDTH; ++x) {
+        const Rgba p = At(x, y);
+        count += p.r < 110 && p.g < 90 && p.b < 40 && p.r > p.b + 25;
+      }
+    }
+    return count;
+  };
+  EXPECT_GT(darkInk(), 300);
+  // ...and is hidden where the scene is nearer than the keys (a surface at the near plane
+  // everywhere), while the canvases still draw.
+  DrawUi("bonus-run-hidden", 0.0f);
+  EXPECT_EQ(darkInk(), 0);
+  EXPECT_GT(CountWhite(Where("UI(Clone)/Gameplay Screen/Score")), 150);
 }
 
 // The finish screen after the bot has played level 1: the reward and the continue button, a

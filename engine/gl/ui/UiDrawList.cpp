@@ -55,10 +55,11 @@ UiDrawList::Projection::Projection(const Camera& camera, float width, float heig
       nearPlane(camera.nearClipPlane) {}
 
 // Camera::WorldToScreenPoint with the camera's matrices made once for the frame.
-Vector3 UiDrawList::Projection::ToScreen(Vector3 worldPoint) const {
+Vector3 UiDrawList::Projection::ToScreen(Vector3 worldPoint, float* ndcDepth) const {
   const Vector3 v = view.MultiplyPoint3x4(worldPoint);
   const Vector4 clip = projection * Vector4{v.x, v.y, v.z, 1.0f};
   const float w = clip.w != 0.0f ? clip.w : 1.0f;
+  if (ndcDepth) *ndcDepth = clip.z / w;
   return {(clip.x / w + 1.0f) * 0.5f * width, (clip.y / w + 1.0f) * 0.5f * height, v.z};
 }
 
@@ -91,6 +92,7 @@ void UiDrawList::BuildOnce(const World& world, int widthPx, int heightPx) {
   texts_ = 0;
   worldTexts_ = 0;
   newBatch_ = false;
+  worldBatches_ = 0;
   scale_ = {world.screen.width > 0
                 ? static_cast<float>(widthPx) / static_cast<float>(world.screen.width)
                 : 1.0f,
@@ -123,6 +125,7 @@ void UiDrawList::BuildOnce(const World& world, int widthPx, int heightPx) {
   newBatch_ = true;
   AddWorldLabels(world);
   worldTexts_ = texts_ - overlayTexts;
+  worldBatches_ = batches_.size() - overlayBatches;
   std::rotate(batches_.begin(), batches_.begin() + static_cast<std::ptrdiff_t>(overlayBatches),
               batches_.end());
 }
@@ -401,7 +404,7 @@ void UiDrawList::AddWorldLabels(const World& world) {
 }
 
 void UiDrawList::Quad(const Vector2 p[4], const Vector2 uv[4], Color color, float softness,
-                      const Texture* texture, bool glyphs) {
+                      const Texture* texture, bool glyphs, const float* depth) {
   const std::uint32_t packed = Pack(color);
   if ((packed >> 24) == 0) return;
   if (newBatch_ || batches_.empty() || batches_.back().texture != texture ||
@@ -410,8 +413,9 @@ void UiDrawList::Quad(const Vector2 p[4], const Vector2 uv[4], Color color, floa
     newBatch_ = false;
   }
   ++batches_.back().quadCount;
-  for (int i = 0; i < 4; ++i)
-    vertices_.push_back({p[i].x, p[i].y, uv[i].x, uv[i].y, packed, softness});
+  for (int i = 0; i < 4; ++i) {
+    vertices_.push_back({p[i].x, p[i].y, uv[i].x, uv[i].y, packed, softness, depth ? depth[i] : 0});
+  }
 }
 
 void UiDrawList::Quad(const TextQuad& quad, Vector2 offset, Color color, float softness,
@@ -420,19 +424,20 @@ void UiDrawList::Quad(const TextQuad& quad, Vector2 offset, Color color, float s
                   {quad.x0 + offset.x, quad.y1 + offset.y},
                   {quad.x1 + offset.x, quad.y1 + offset.y},
                   {quad.x1 + offset.x, quad.y0 + offset.y}};
+  float depth[4] = {};
   if (onLabel_.active) {
-    for (Vector2& corner : p) {
-      const Vector3 local{corner.x * onLabel_.unitsPerPixel, corner.y * onLabel_.unitsPerPixel, 0};
+    for (int i = 0; i < 4; ++i) {
+      const Vector3 local{p[i].x * onLabel_.unitsPerPixel, p[i].y * onLabel_.unitsPerPixel, 0};
       const Vector3 screen =
-          onLabel_.projection->ToScreen(onLabel_.toWorld.MultiplyPoint3x4(local));
+          onLabel_.projection->ToScreen(onLabel_.toWorld.MultiplyPoint3x4(local), &depth[i]);
       // A corner behind the camera has no place on the screen.
       if (!(screen.z > onLabel_.projection->nearPlane)) return;
-      corner = {screen.x * scale_.x, screen.y * scale_.y};
+      p[i] = {screen.x * scale_.x, screen.y * scale_.y};
     }
   }
   const Vector2 uv[4] = {
       {quad.u0, quad.v0}, {quad.u0, quad.v1}, {quad.u1, quad.v1}, {quad.u1, quad.v0}};
-  Quad(p, uv, color, softness, texture, glyphs);
+  Quad(p, uv, color, softness, texture, glyphs, onLabel_.active ? depth : nullptr);
 }
 
 }  // namespace engine::gl

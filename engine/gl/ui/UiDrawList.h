@@ -23,8 +23,9 @@ class World;
 namespace engine::gl {
 
 // One corner of a UI quad: pixels from the drawable's lower-left corner, texture coordinates,
-// a colour (RGBA bytes) and how far the coverage is blurred, in pixels (soft shadows of text;
-// 0 samples once).
+// a colour (RGBA bytes), how far the coverage is blurred, in pixels (soft shadows of text;
+// 0 samples once), and for a label of the 3D world its depth as the camera's projection puts
+// it (-1 near .. 1 far), so that the scene in front of it can hide it.
 struct UiVertex {
   float x = 0;
   float y = 0;
@@ -32,6 +33,7 @@ struct UiVertex {
   float v = 0;
   std::uint32_t color = 0;
   float softness = 0;
+  float depth = 0;
 };
 
 // Where a run of quads samples: the glyph atlas, an image, or (no image) plain white.
@@ -91,6 +93,9 @@ class UiDrawList {
   std::size_t textCount() const { return texts_; }
   // Of them, labels of the 3D world.
   std::size_t worldTextCount() const { return worldTexts_; }
+  // The first batches are the labels of the 3D world (depth-tested against the scene), the
+  // rest the canvases.
+  std::size_t worldBatchCount() const { return worldBatches_; }
 
   // A label of the 3D world is this many world units tall per unit of font size.
   static constexpr float WORLD_UNITS_PER_FONT_UNIT = 0.01f;
@@ -114,7 +119,7 @@ class UiDrawList {
                   Color color);
   // A quad given by its corners (lower-left, upper-left, upper-right, lower-right).
   void Quad(const Vector2 p[4], const Vector2 uv[4], Color color, float softness,
-            const Texture* texture, bool glyphs);
+            const Texture* texture, bool glyphs, const float* depth = nullptr);
   void Quad(const TextQuad& quad, Vector2 offset, Color color, float softness,
             const Texture* texture, bool glyphs);
 
@@ -133,7 +138,7 @@ class UiDrawList {
   std::vector<WorldLabel> worldLabels_;
   struct Projection {
     Projection(const Camera& camera, float width, float height);
-    Vector3 ToScreen(Vector3 worldPoint) const;
+    Vector3 ToScreen(Vector3 worldPoint, float* ndcDepth = nullptr) const;
     Matrix4x4 view;
     Matrix4x4 projection;
     float width;
@@ -156,6 +161,7 @@ class UiDrawList {
   Vector2 scale_{1, 1};  // drawable pixels per world.screen pixel
   std::size_t texts_ = 0;
   std::size_t worldTexts_ = 0;
+  std::size_t worldBatches_ = 0;
 };
 
 }  // namespace engine::gl

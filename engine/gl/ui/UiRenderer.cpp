@@ -22,6 +22,7 @@ layout(location = 0) in vec2 a_position;
 layout(location = 1) in vec2 a_uv;
 layout(location = 2) in vec4 a_color;
 layout(location = 3) in float a_softness;
+layout(location = 4) in float a_depth;
 uniform vec2 u_viewport;
 out vec2 v_uv;
 out vec4 v_color;
@@ -30,7 +31,7 @@ void main() {
   v_uv = a_uv;
   v_color = a_color;
   v_softness = a_softness;
-  gl_Position = vec4(a_position / u_viewport * 2.0 - 1.0, 0.0, 1.0);
+  gl_Position = vec4(a_position / u_viewport * 2.0 - 1.0, a_depth, 1.0);
 }
 )";
 
@@ -70,7 +71,7 @@ void Linear(GLenum target) {
 
 }  // namespace
 
-UiRenderer::UiRenderer(UiRendererOptions options) {
+UiRenderer::UiRenderer(UiRendererOptions options) : depthTestWorld_(options.depthTestWorldLabels) {
   std::string file = options.fontFile.empty() ? FindUiFontFile() : options.fontFile;
   if (file.empty()) {
     Log::Warning(
@@ -108,6 +109,9 @@ UiRenderer::UiRenderer(UiRendererOptions options) {
   glEnableVertexAttribArray(3);
   glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride,
                         reinterpret_cast<void*>(offsetof(UiVertex, softness)));
+  glEnableVertexAttribArray(4);
+  glVertexAttribPointer(4, 1, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(offsetof(UiVertex, depth)));
   glBindVertexArray(0);
 
   const std::uint8_t white[4] = {255, 255, 255, 255};
@@ -235,7 +239,20 @@ void UiRenderer::Draw(const World& world, int widthPx, int heightPx) {
                   list_->vertices().data());
   glActiveTexture(GL_TEXTURE0);
   unsigned bound = 0;
-  for (const UiBatch& batch : list_->batches()) {
+  const std::size_t worldBatches = list_->worldBatchCount();
+  for (std::size_t i = 0; i < list_->batches().size(); ++i) {
+    const UiBatch& batch = list_->batches()[i];
+    // The labels of the world are hidden by the scene in front of them (its depth buffer is
+    // still there), without writing depth themselves; the canvases cover everything.
+    if (depthTestWorld_ && i == 0 && worldBatches > 0) {
+      glEnable(GL_DEPTH_TEST);
+      glDepthFunc(GL_LEQUAL);
+      glDepthMask(GL_FALSE);
+    }
+    if (depthTestWorld_ && i == worldBatches && worldBatches > 0) {
+      glDisable(GL_DEPTH_TEST);
+      glDepthMask(GL_TRUE);
+    }
     const unsigned texture = TextureFor(batch);
     if (texture != bound) {
       glBindTexture(GL_TEXTURE_2D, texture);
@@ -245,6 +262,10 @@ void UiRenderer::Draw(const World& world, int widthPx, int heightPx) {
                    reinterpret_cast<void*>(static_cast<std::uintptr_t>(batch.firstQuad) * 6 *
                                            sizeof(std::uint32_t)));
     ++stats_.drawCalls;
+  }
+  if (depthTestWorld_ && worldBatches == list_->batches().size()) {
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
   }
   glBindVertexArray(0);
   glUseProgram(0);

@@ -18,6 +18,9 @@ namespace engine::gl {
 struct UiRendererOptions {
   std::string fontFile;  // empty: the UI typeface from the system's fonts
   UiTextStyle textStyle;
+  // Labels of the 3D world are depth-tested against the scene's depth buffer (left by the
+  // scene drawer, with the camera's projection: -1 near, 1 far, GL's default depth range).
+  bool depthTestWorldLabels = true;
 };
 
 // Draws the UI of a frame over what is already in the back buffer: the draw list of
@@ -32,8 +35,8 @@ class UiRenderer final : public FrameDrawer {
   UiRenderer(const UiRenderer&) = delete;
   UiRenderer& operator=(const UiRenderer&) = delete;
 
-  // Leaves blending on, depth test, culling and scissor off, and no program or vertex array
-  // bound.
+  // Leaves blending on, depth test, culling and scissor off, depth writes on, and no program
+  // or vertex array bound.
   void Draw(const World& world, int widthPx, int heightPx) override;
 
   bool hasFont() const { return atlas_ != nullptr; }
@@ -61,6 +64,7 @@ class UiRenderer final : public FrameDrawer {
   std::unique_ptr<UiDrawList> list_;
   FrameStats stats_;
 
+  bool depthTestWorld_ = true;
   unsigned program_ = 0;
   int viewportUniform_ = -1;
   unsigned vao_ = 0;

@@ -124,6 +124,27 @@ TEST_F(UiDrawListTest, EnabledCanvasesDrawInSortingOrder) {
   EXPECT_EQ(ColorOf(1), 0xFFFF0000u) << "back between the two";
 }
 
+// Destroyed canvases and labels leave the lists the draw list reads (the sanitizer build
+// would see a stale one).
+TEST_F(UiDrawListTest, DestroyedCanvasesAndLabelsAreGone) {
+  GameObject* cameraObject = world_->CreateGameObject("Camera");
+  cameraObject->tag = "MainCamera";
+  cameraObject->AddComponent<engine::Camera>();
+  Canvas* canvas = MakeCanvas("Canvas", 0);
+  MakeImage("Panel", *canvas, {}, {100, 100});
+  GameObject* label = world_->CreateGameObject("Label");
+  label->transform().SetPosition({0, 0, 5});
+  label->AddComponent<engine::TextLabel>()->text = "x2";
+  Build();
+  EXPECT_GE(list_->quadCount(), 1u);
+  world_->Destroy(&canvas->gameObject());
+  world_->Destroy(label);
+  Build();
+  EXPECT_EQ(list_->quadCount(), 0u);
+  EXPECT_TRUE(world_->Active<Canvas>().members().empty());
+  EXPECT_TRUE(world_->Active<engine::TextLabel>().members().empty());
+}
+
 TEST_F(UiDrawListTest, InactiveObjectsDisabledImagesAndClearColoursDrawNothing) {
   Canvas* canvas = MakeCanvas("Canvas", 0);
   MakeImage("Off", *canvas, {}, {10, 10})->gameObject().SetActive(false);

@@ -145,6 +145,41 @@ TEST_F(UiDrawListTest, DestroyedCanvasesAndLabelsAreGone) {
   EXPECT_TRUE(world_->Active<engine::TextLabel>().members().empty());
 }
 
+// Images in layers, plain colour and glyphs share one draw; an image with a texture of its own
+// breaks the run.
+TEST_F(UiDrawListTest, SharedTexturesMakeOneBatch) {
+  if (!atlas_) GTEST_SKIP() << "no test font";
+  struct Layered : engine::gl::UiImageSource {
+    UiImageInfo Info(const engine::Texture& texture) override {
+      return {texture.width, texture.height, false, texture.width <= 256 ? 3 : -1, 0.5f, 0.25f};
+    }
+  } layered;
+  list_ = std::make_unique<UiDrawList>(atlas_.get(), layered);
+  engine::Texture big;
+  big.width = 1024;
+  big.height = 1024;
+  Canvas* canvas = MakeCanvas("Canvas", 0);
+  MakeImage("Panel", *canvas, {0, 0}, {100, 100})->sprite = &panel_;
+  MakeImage("Plain", *canvas, {0, 0}, {100, 100});
+  auto* text = MakeRect("Text", *canvas, {}, {400, 100})->AddComponent<engine::TextLabel>();
+  text->text = "A";
+  text->color = {0, 0, 0, 1};
+  MakeImage("Big", *canvas, {0, 0}, {100, 100})->sprite = &big;
+  MakeImage("Plain again", *canvas, {0, 0}, {100, 100});
+  Build();
+  ASSERT_EQ(list_->batches().size(), 3u);
+  EXPECT_EQ(list_->batches()[0].texture, nullptr);
+  EXPECT_EQ(list_->batches()[0].quadCount, 3u) << "panel, plain, glyph";
+  EXPECT_EQ(list_->batches()[1].texture, &big);
+  const UiVertex* v = list_->vertices().data();
+  EXPECT_EQ(v[0].source, 3) << "the panel's layer";
+  EXPECT_FLOAT_EQ(v[2].u, 0.5f) << "its corner of the layer";
+  EXPECT_FLOAT_EQ(v[2].v, 0.25f);
+  EXPECT_EQ(v[4].source, engine::gl::UI_SOURCE_WHITE);
+  EXPECT_EQ(v[8].source, engine::gl::UI_SOURCE_GLYPHS);
+  EXPECT_EQ(v[12].source, engine::gl::UI_SOURCE_OWN_TEXTURE);
+}
+
 TEST_F(UiDrawListTest, InactiveObjectsDisabledImagesAndClearColoursDrawNothing) {
   Canvas* canvas = MakeCanvas("Canvas", 0);
   MakeImage("Off", *canvas, {}, {10, 10})->gameObject().SetActive(false);
@@ -246,7 +281,7 @@ TEST_F(UiDrawListTest, ShadowDrawsATintedOffsetCopyFirst) {
   EXPECT_NEAR(s.y0 - h.y0, -8, 0.01f);
   EXPECT_EQ(ColorOf(0), 0x33000000u) << "the shadow's colour, its alpha times the image's";
   ASSERT_EQ(list_->batches().size(), 1u) << "the same sprite: one batch";
-  EXPECT_EQ(list_->batches()[0].texture, &panel_);
+  EXPECT_EQ(list_->batches()[0].texture, &panel_) << "not layered: its own texture";
 }
 
 TEST_F(UiDrawListTest, ShapesStretchKeepingTheirCorners) {
@@ -279,8 +314,8 @@ TEST_F(UiDrawListTest, TextsComeWithASoftShadowWhenLight) {
   EXPECT_GT(list_->vertices()[0].softness, 0);
   EXPECT_EQ(list_->vertices()[2 * 4].softness, 0);
   EXPECT_LT(QuadBox(*list_, 0).y0, QuadBox(*list_, 2).y0);
-  ASSERT_EQ(list_->batches().size(), 1u) << "every glyph samples the atlas";
-  EXPECT_TRUE(list_->batches()[0].glyphs);
+  ASSERT_EQ(list_->batches().size(), 1u) << "one draw";
+  EXPECT_EQ(list_->vertices()[0].source, engine::gl::UI_SOURCE_GLYPHS);
 }
 
 TEST_F(UiDrawListTest, WorldLabelsShowAtTheirProjectionSizedWithDistance) {
@@ -332,7 +367,9 @@ TEST_F(UiDrawListTest, WorldLabelsGoUnderTheCanvases) {
   Build();
   ASSERT_EQ(list_->batches().size(), 2u);
   EXPECT_EQ(list_->worldBatchCount(), 1u);
-  EXPECT_TRUE(list_->batches()[0].glyphs) << "the label first";
+  EXPECT_EQ(list_->vertices()[list_->batches()[0].firstQuad * 4].source,
+            engine::gl::UI_SOURCE_GLYPHS)
+      << "the label first";
   EXPECT_EQ(list_->batches()[1].quadCount, 1u) << "then the panel over it";
   EXPECT_EQ(list_->batches()[1].firstQuad, 0u) << "whose quad was made first";
 }

@@ -65,4 +65,26 @@ TEST(UiImages, PixelsMadeInCodeAreUsed) {
   EXPECT_EQ(entry.pixels[7], 128);
 }
 
+TEST(UiImages, SmallImagesGetLayersInTheOrderSeen) {
+  UiImages images;
+  images.SetAssetsFolder(PIANOPATH_ASSETS_DIR);
+  engine::Texture panel;
+  panel.sourcePath = "textures/ui/panel.png";  // 128 x 64
+  engine::Texture big;
+  big.width = 300;
+  big.height = 10;
+  big.pixels.assign(3000, engine::Color::white());
+  engine::Texture icons;
+  icons.sourcePath = "textures/ui/icons.png";  // 256 x 64: a layer's full width
+  const engine::gl::UiImageInfo first = images.Info(panel);
+  EXPECT_EQ(first.layer, 0);
+  EXPECT_FLOAT_EQ(first.uScale, 0.5f);
+  EXPECT_FLOAT_EQ(first.vScale, 0.25f);
+  EXPECT_EQ(images.Info(big).layer, -1) << "wider than a layer: a texture of its own";
+  EXPECT_EQ(images.Info(icons).layer, 1);
+  EXPECT_EQ(images.Info(panel).layer, 0) << "kept";
+  ASSERT_EQ(images.layers().size(), 2u);
+  EXPECT_FALSE(images.layers()[0]->pixels.empty()) << "kept for filling a grown texture again";
+}
+
 }  // namespace

@@ -377,7 +377,7 @@ TEST_F(UiRenderTest, SteadyFramesDrawWithoutAllocating) {
       builds[builds.size() / 2], renderer_->lastFrame().drawCalls, renderer_->lastFrame().quads,
       renderer_->lastFrame().texts, framesMakingGlyphs);
   EXPECT_EQ(strayAllocations, 0) << "allocations in frames that made no glyph";
-  EXPECT_LE(renderer_->lastFrame().drawCalls, 24u);
+  EXPECT_EQ(renderer_->lastFrame().drawCalls, 1u) << "glyphs and layered images drawn together";
 }
 
 // Without its font the UI still draws its images; text is left out, with one warning.

@@ -407,14 +407,27 @@ void UiDrawList::Quad(const Vector2 p[4], const Vector2 uv[4], Color color, floa
                       const Texture* texture, bool glyphs, const float* depth) {
   const std::uint32_t packed = Pack(color);
   if ((packed >> 24) == 0) return;
-  if (newBatch_ || batches_.empty() || batches_.back().texture != texture ||
-      batches_.back().glyphs != glyphs) {
-    batches_.push_back({texture, glyphs, static_cast<std::uint32_t>(quadCount()), 0});
+  float source = glyphs ? UI_SOURCE_GLYPHS : UI_SOURCE_WHITE;
+  Vector2 uvScale{1, 1};
+  const Texture* own = nullptr;
+  if (!glyphs && texture) {
+    const UiImageInfo info = images_.Info(*texture);
+    if (info.layer >= 0) {
+      source = static_cast<float>(info.layer);
+      uvScale = {info.uScale, info.vScale};
+    } else {
+      source = UI_SOURCE_OWN_TEXTURE;
+      own = texture;
+    }
+  }
+  if (newBatch_ || batches_.empty() || batches_.back().texture != own) {
+    batches_.push_back({own, static_cast<std::uint32_t>(quadCount()), 0});
     newBatch_ = false;
   }
   ++batches_.back().quadCount;
   for (int i = 0; i < 4; ++i) {
-    vertices_.push_back({p[i].x, p[i].y, uv[i].x, uv[i].y, packed, softness, depth ? depth[i] : 0});
+    vertices_.push_back({p[i].x, p[i].y, uv[i].x * uvScale.x, uv[i].y * uvScale.y, packed, softness,
+                         depth ? depth[i] : 0, source});
   }
 }
 

@@ -34,12 +34,20 @@ struct UiVertex {
   std::uint32_t color = 0;
   float softness = 0;
   float depth = 0;
+  float source = 0;  // what the quad samples: one of the UiSource values, or an image's layer
 };
 
-// Where a run of quads samples: the glyph atlas, an image, or (no image) plain white.
+// What a quad samples besides the renderer's layered images (sources 0 and up).
+enum UiSource : int {
+  UI_SOURCE_OWN_TEXTURE = -3,  // the image of its batch, in a texture of its own
+  UI_SOURCE_WHITE = -2,        // nothing: plain colour
+  UI_SOURCE_GLYPHS = -1,       // the glyph atlas
+};
+
+// A run of quads drawn in one call: they all sample the shared textures (the glyph atlas and
+// the layered images), or all the one image of `texture`, too large for a layer.
 struct UiBatch {
   const Texture* texture = nullptr;
-  bool glyphs = false;
   std::uint32_t firstQuad = 0;
   std::uint32_t quadCount = 0;
 };
@@ -51,6 +59,11 @@ struct UiImageInfo {
   int width = 0;
   int height = 0;
   bool shape = false;
+  // Its layer among the renderer's layered images, where it fills the lower-left corner
+  // (uScale x vScale of the layer); -1: drawn from a texture of its own.
+  int layer = -1;
+  float uScale = 1;
+  float vScale = 1;
 };
 
 class UiImageSource {
@@ -78,7 +91,8 @@ struct UiTextStyle {
 //     each drawn in hierarchy order: Images (sprite, colour, fill), their Shadows, TextLabels.
 // Canvas units become drawable pixels through the canvas's scale (the layout puts canvas roots
 // on world.screen; a drawable of another size is scaled to it). Quads in draw order; batches
-// join neighbours that sample the same texture. Buffers are kept between frames.
+// join neighbours that sample the shared textures (all but images too large for a layer), so a
+// frame is one or two draw calls. Buffers are kept between frames.
 class UiDrawList {
  public:
   // atlas may be null (no font): text is left out.

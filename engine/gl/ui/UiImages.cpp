@@ -80,6 +80,13 @@ UiImages::Entry& UiImages::Get(const Texture& texture) {
     entry.info = {width, height, false};
   }
   entry.info.shape = IsFlatShape(entry.pixels, entry.info.width, entry.info.height);
+  if (entry.info.width <= LAYER_SIZE && entry.info.height <= LAYER_SIZE &&
+      static_cast<int>(layers_.size()) < MAX_LAYERS) {
+    entry.info.layer = static_cast<int>(layers_.size());
+    entry.info.uScale = static_cast<float>(entry.info.width) / LAYER_SIZE;
+    entry.info.vScale = static_cast<float>(entry.info.height) / LAYER_SIZE;
+    layers_.push_back(&entry);
+  }
   return entry;
 }
 

@@ -23,40 +23,59 @@ layout(location = 1) in vec2 a_uv;
 layout(location = 2) in vec4 a_color;
 layout(location = 3) in float a_softness;
 layout(location = 4) in float a_depth;
+layout(location = 5) in float a_source;
 uniform vec2 u_viewport;
 out vec2 v_uv;
 out vec4 v_color;
 out float v_softness;
+flat out float v_source;
 void main() {
   v_uv = a_uv;
   v_color = a_color;
   v_softness = a_softness;
+  v_source = a_source;
   gl_Position = vec4(a_position / u_viewport * 2.0 - 1.0, a_depth, 1.0);
 }
 )";
 
-// A soft quad (a text shadow) averages a 5 x 5 grid of the coverage spread over its softness,
-// weighted like a Gaussian; the glyph atlas keeps an empty margin around each glyph for it.
+// What a quad samples follows its source (UiSource): a layer of the images, plain white, the
+// glyph atlas (coverage in alpha) or its batch's own image. A soft quad (a text shadow)
+// averages a 5 x 5 grid of the coverage spread over its softness, weighted like a Gaussian;
+// the glyph atlas keeps an empty margin around each glyph for it. Without mipmaps every
+// sample is of level 0, which also keeps the branches free of derivatives.
 constexpr std::string_view FRAGMENT_SHADER = R"(
-uniform sampler2D u_texture;
+uniform highp sampler2D u_glyphs;
+uniform highp sampler2DArray u_images;
+uniform highp sampler2D u_texture;
 in vec2 v_uv;
 in vec4 v_color;
 in float v_softness;
+flat in float v_source;
 out vec4 o_color;
 void main() {
-  vec4 texel = texture(u_texture, v_uv);
-  if (v_softness > 0.0) {
-    vec2 step = v_softness * 0.5 / vec2(textureSize(u_texture, 0));
-    float sum = 0.0;
-    float weights = 0.0;
-    for (int y = -2; y <= 2; ++y) {
-      for (int x = -2; x <= 2; ++x) {
-        float w = exp(-0.5 * float(x * x + y * y));
-        sum += w * textureLod(u_texture, v_uv + vec2(float(x), float(y)) * step, 0.0).a;
-        weights += w;
+  vec4 texel;
+  if (v_source > -0.5) {
+    texel = textureLod(u_images, vec3(v_uv, v_source), 0.0);
+  } else if (v_source > -1.5) {
+    if (v_softness > 0.0) {
+      vec2 step = v_softness * 0.5 / vec2(textureSize(u_glyphs, 0));
+      float sum = 0.0;
+      float weights = 0.0;
+      for (int y = -2; y <= 2; ++y) {
+        for (int x = -2; x <= 2; ++x) {
+          float w = exp(-0.5 * float(x * x + y * y));
+          sum += w * textureLod(u_glyphs, v_uv + vec2(float(x), float(y)) * step, 0.0).a;
+          weights += w;
+        }
       }
+      texel = vec4(1.0, 1.0, 1.0, sum / weights);
+    } else {
+      texel = textureLod(u_glyphs, v_uv, 0.0);
     }
-    texel = vec4(1.0, 1.0, 1.0, sum / weights);
+  } else if (v_source > -2.5) {
+    texel = vec4(1.0);
+  } else {
+    texel = textureLod(u_texture, v_uv, 0.0);
   }
   o_color = v_color * texel;
 }
@@ -87,7 +106,9 @@ UiRenderer::UiRenderer(UiRendererOptions options) : depthTestWorld_(options.dept
   if (!program_) return;
   viewportUniform_ = glGetUniformLocation(program_, "u_viewport");
   glUseProgram(program_);
-  glUniform1i(glGetUniformLocation(program_, "u_texture"), 0);
+  glUniform1i(glGetUniformLocation(program_, "u_glyphs"), 0);
+  glUniform1i(glGetUniformLocation(program_, "u_images"), 1);
+  glUniform1i(glGetUniformLocation(program_, "u_texture"), 2);
   glUseProgram(0);
 
   glGenVertexArrays(1, &vao_);
@@ -112,6 +133,9 @@ UiRenderer::UiRenderer(UiRendererOptions options) : depthTestWorld_(options.dept
   glEnableVertexAttribArray(4);
   glVertexAttribPointer(4, 1, GL_FLOAT, GL_FALSE, stride,
                         reinterpret_cast<void*>(offsetof(UiVertex, depth)));
+  glEnableVertexAttribArray(5);
+  glVertexAttribPointer(5, 1, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(offsetof(UiVertex, source)));
   glBindVertexArray(0);
 
   const std::uint8_t white[4] = {255, 255, 255, 255};
@@ -127,6 +151,7 @@ UiRenderer::~UiRenderer() {
     if (entry.glTexture) glDeleteTextures(1, &entry.glTexture);
   }
   if (atlasTexture_) glDeleteTextures(1, &atlasTexture_);
+  if (layers_) glDeleteTextures(1, &layers_);
   if (white_) glDeleteTextures(1, &white_);
   if (ebo_) glDeleteBuffers(1, &ebo_);
   if (vbo_) glDeleteBuffers(1, &vbo_);
@@ -194,7 +219,6 @@ void UiRenderer::UploadAtlas() {
 }
 
 unsigned UiRenderer::TextureFor(const UiBatch& batch) {
-  if (batch.glyphs) return atlasTexture_;
   if (!batch.texture) return white_;
   UiImages::Entry& entry = images_.Get(*batch.texture);
   if (entry.failed) return white_;
@@ -209,6 +233,51 @@ unsigned UiRenderer::TextureFor(const UiBatch& batch) {
     std::vector<std::uint8_t>().swap(entry.pixels);
   }
   return entry.glTexture;
+}
+
+// Each image sits in the lower-left corner of its layer, its last column and row repeated to
+// the layer's edges: sampling up to the image's edge then blends as clamping to it would.
+void UiRenderer::UploadLayer(int layer, const UiImages::Entry& entry) {
+  constexpr int SIZE = UiImages::LAYER_SIZE;
+  const int width = entry.info.width;
+  const int height = entry.info.height;
+  if (width <= 0 || height <= 0 ||
+      entry.pixels.size() < static_cast<std::size_t>(width) * height * 4) {
+    return;
+  }
+  layerPixels_.resize(static_cast<std::size_t>(SIZE) * SIZE * 4);
+  for (int y = 0; y < SIZE; ++y) {
+    const int sy = std::min(y, height - 1);
+    for (int x = 0; x < SIZE; ++x) {
+      const int sx = std::min(x, width - 1);
+      std::copy_n(&entry.pixels[(static_cast<std::size_t>(sy) * width + sx) * 4], 4,
+                  &layerPixels_[(static_cast<std::size_t>(y) * SIZE + x) * 4]);
+    }
+  }
+  glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, layer, SIZE, SIZE, 1, GL_RGBA, GL_UNSIGNED_BYTE,
+                  layerPixels_.data());
+}
+
+void UiRenderer::UploadLayers() {
+  const std::vector<const UiImages::Entry*>& layers = images_.layers();
+  const int count = static_cast<int>(layers.size());
+  if (layers_ && count <= uploadedLayers_) return;
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  if (!layers_ || count > layerRoom_) {
+    // Room for twice as many: new images come in a few at a time, as screens first show.
+    layerRoom_ = std::min(UiImages::MAX_LAYERS, std::max(8, 2 * count));
+    if (!layers_) glGenTextures(1, &layers_);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, layers_);
+    glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, UiImages::LAYER_SIZE, UiImages::LAYER_SIZE,
+                 layerRoom_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    Linear(GL_TEXTURE_2D_ARRAY);
+    uploadedLayers_ = 0;
+  } else {
+    glBindTexture(GL_TEXTURE_2D_ARRAY, layers_);
+  }
+  for (int layer = uploadedLayers_; layer < count; ++layer) UploadLayer(layer, *layers[layer]);
+  uploadedLayers_ = count;
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
 }
 
 void UiRenderer::Draw(const World& world, int widthPx, int heightPx) {
@@ -237,7 +306,12 @@ void UiRenderer::Draw(const World& world, int widthPx, int heightPx) {
   glBufferSubData(GL_ARRAY_BUFFER, 0,
                   static_cast<GLsizeiptr>(list_->vertices().size() * sizeof(UiVertex)),
                   list_->vertices().data());
+  UploadLayers();
   glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, atlasTexture_ ? atlasTexture_ : white_);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D_ARRAY, layers_);
+  glActiveTexture(GL_TEXTURE2);
   unsigned bound = 0;
   const std::size_t worldBatches = list_->worldBatchCount();
   for (std::size_t i = 0; i < list_->batches().size(); ++i) {
@@ -267,6 +341,7 @@ void UiRenderer::Draw(const World& world, int widthPx, int heightPx) {
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
   }
+  glActiveTexture(GL_TEXTURE0);
   glBindVertexArray(0);
   glUseProgram(0);
 }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/gl/ui/UiDrawList.h"
 #include "engine/gl/ui/UiImages.h"
@@ -25,7 +26,9 @@ struct UiRendererOptions {
 
 // Draws the UI of a frame over what is already in the back buffer: the draw list of
 // UiDrawList with one shader (textured, coloured quads, alpha blended), one draw call per
-// batch. Images are uploaded on first use; the glyph atlas only where it changed.
+// batch: the glyph atlas and the layered images are bound together, so a frame is one or two
+// calls. Images are uploaded on first use; the glyph atlas only where it changed. Uses
+// texture units 0 to 2.
 // Make it, draw with it and destroy it with the window's GL context current. Without a font
 // (one warning) text is left out; without a working shader (one error) nothing is drawn.
 class UiRenderer final : public FrameDrawer {
@@ -56,6 +59,8 @@ class UiRenderer final : public FrameDrawer {
  private:
   void UploadAtlas();
   unsigned TextureFor(const UiBatch& batch);
+  void UploadLayers();
+  void UploadLayer(int layer, const UiImages::Entry& entry);
   void EnsureBuffers(std::size_t quads);
 
   std::unique_ptr<Font> font_;
@@ -75,6 +80,10 @@ class UiRenderer final : public FrameDrawer {
   unsigned white_ = 0;
   unsigned atlasTexture_ = 0;
   int atlasTextureSize_ = 0;
+  unsigned layers_ = 0;  // the layered images
+  int layerRoom_ = 0;
+  int uploadedLayers_ = 0;
+  std::vector<std::uint8_t> layerPixels_;
 };
 
 }  // namespace engine::gl

@@ -38,7 +38,7 @@ void RectTransform::MarkDirty() {
 void RectTransform::TakeControl() {
   MarkDirty();
   released_ = false;
-  ownedVersion_ = transform().localVersion();
+  ownedPosition_ = transform().localPosition();
 }
 
 void RectTransform::SetDirty() {
@@ -99,8 +99,10 @@ void RectTransform::ApplyLayout(bool force) {
   dirty_ = false;
   Transform& t = transform();
   if (RectTransform* parent = drivenByCanvas_ ? nullptr : parentRect()) {
-    // Someone else has moved the Transform since the layout last placed it: theirs now.
-    if (t.localVersion() != ownedVersion_) released_ = true;
+    // Someone else has moved the Transform since the layout last placed it: theirs now. Only a
+    // move counts: a tween that scales or turns the object (a label popping in as its screen
+    // opens) leaves the placing to the layout.
+    if (t.localPosition() != ownedPosition_) released_ = true;
     if (force || !released_) {
       const Rect area = parent->rect();
       const Vector2 lower = area.min() + Scale(area.size(), anchorMin_);
@@ -108,7 +110,7 @@ void RectTransform::ApplyLayout(bool force) {
       const Vector2 at = lower + Scale(upper - lower, pivot_) + anchoredPosition_;
       const Vector3 local{at.x, at.y, t.localPosition().z};
       if (local != t.localPosition()) t.SetLocalPosition(local);
-      ownedVersion_ = t.localVersion();
+      ownedPosition_ = t.localPosition();
       released_ = false;
     }
   }

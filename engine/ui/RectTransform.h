@@ -79,9 +79,9 @@ class RectTransform final : public Component {
   bool queued_ = false;  // in the layout system's list of dirty rectangles
   UiLayoutSystem* layout_ = nullptr;
   bool drivenByCanvas_ = false;
-  // The Transform's local version when the layout last had the right to place it, and
+  // The Transform's local position when the layout last had the right to place it, and
   // whether it has lost that right since (to a direct move).
-  std::uint32_t ownedVersion_ = 0;
+  Vector3 ownedPosition_;
   bool released_ = false;
   bool laidOut_ = false;
   Rect laidOutRect_;

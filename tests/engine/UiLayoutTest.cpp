@@ -352,6 +352,25 @@ TEST_F(UiLayoutTest, ObjectMovedOnItsFirstFrameKeepsItsPlace) {
   EXPECT_PRED_FORMAT3(VecNear, World(note), (Vector3{300, 400, 0}), 1e-3f);
 }
 
+// A screen's label pops in with a scale tween in the frame it is first shown: scaling or
+// turning it is no move, and the layout still places it by its anchors.
+TEST_F(UiLayoutTest, ObjectScaledOrTurnedOnItsFirstFrameIsStillPlacedByItsAnchors) {
+  Canvas* canvas = MakeCanvas();
+  auto* root = canvas->GetComponent<RectTransform>();
+  Step();
+  RectTransform* coins = MakeRect("coins", root, {1, 1}, {1, 1}, {0.5f, 0.5f}, {-170, -96}, {320, 96});
+  RectTransform* badge = MakeRect("badge", root, {0, 1}, {0, 1}, {0.5f, 0.5f}, {100, -100}, {64, 64});
+  coins->transform().SetLocalScale({0.2f, 0.2f, 0.2f});
+  badge->transform().SetLocalRotation(Quaternion::Euler(0, 0, 30));
+  Step();
+  EXPECT_PRED_FORMAT3(VecNear, World(coins), (Vector3{1080 - 170, 1920 - 96, 0}), 1e-3f);
+  EXPECT_PRED_FORMAT3(VecNear, World(badge), (Vector3{100, 1920 - 100, 0}), 1e-3f);
+  SetScreen(2160, 3840);
+  Step();
+  EXPECT_PRED_FORMAT3(VecNear, World(coins), (Vector3{2160 - 340, 3840 - 192, 0}), 1e-3f)
+      << "still the layout's to place";
+}
+
 TEST_F(UiLayoutTest, CopyMadeAtAPositionStaysThereOthersFollowTheirAnchors) {
   auto* prefab = static_cast<engine::Prefab*>(AddAsset("prefabs/note.prefab.json", R"({
     "type": "Prefab",

@@ -2,7 +2,7 @@
 string(REPLACE "|" ";" files "${FILES}")
 set(text "// Made by EmbedShaders.cmake from engine/gl/shaders: edit those files.\n")
 string(APPEND text "#include \"engine/gl/ShaderProgram.h\"\n\nnamespace engine::gl {\n\n")
-string(APPEND text "const ShaderFile SHADER_FILES[] = {\n")
+string(APPEND text "extern const ShaderFile SHADER_FILES[];\nextern const int SHADER_FILE_COUNT;\n\nconst ShaderFile SHADER_FILES[] = {\n")
 set(count 0)
 foreach(file IN LISTS files)
   get_filename_component(name "${file}" NAME)

@@ -24,12 +24,14 @@ struct SceneRendererSettings {
   float fogStart = 22;
   float fogEnd = 70;
   // Directions towards the lights (normalised when used). Y is up, +Z along the path.
-  Vector3 keyDirection{-0.45f, 0.85f, -0.35f};
-  Color keyColor{1.0f, 0.93f, 0.80f, 1};  // warm
-  Vector3 fillDirection{0.7f, 0.35f, 0.25f};
-  Color fillColor{0.30f, 0.38f, 0.55f, 1};  // cool
-  Color rimColor{0.45f, 0.50f, 0.65f, 1};
-  Color ambient{0.42f, 0.42f, 0.48f, 1};
+  // The key light is high and a little ahead, so that the lacquered black keys catch its
+  // highlight on their tops; the fill comes from the camera's side and lights the keys' fronts.
+  Vector3 keyDirection{-0.35f, 0.8f, 0.45f};
+  Color keyColor{0.80f, 0.74f, 0.64f, 1};  // warm
+  Vector3 fillDirection{0.5f, 0.45f, -0.75f};
+  Color fillColor{0.26f, 0.30f, 0.42f, 1};  // cool
+  Color rimColor{0.30f, 0.34f, 0.46f, 1};
+  Color ambient{0.30f, 0.30f, 0.35f, 1};
   // The blob shadow falls under this object (a path of names from a root, World::Find), on
   // the height of its root: the character's hand, over the keys the character walks on.
   std::string shadowCaster = "Player(Clone)/Hand";

@@ -33,10 +33,12 @@ void main() {
   // (ivory) get a broad, faint sheen.
   float luminance = dot(base, vec3(0.299, 0.587, 0.114));
   float dark = 1.0 - smoothstep(0.08, 0.5, luminance);
-  float shininess = mix(24.0, 90.0, dark);
-  float strength = mix(0.12, 0.9, dark);
   vec3 halfway = normalize(uKeyDirection + toEye);
-  float specular = pow(max(dot(n, halfway), 0.0), shininess) * strength * step(0.0, dot(n, uKeyDirection));
+  float nh = max(dot(n, halfway), 0.0);
+  float lit = step(0.0, dot(n, uKeyDirection));
+  // A tight highlight over a broad glow of the lacquer.
+  float specular = lit * (mix(0.10, 0.75, dark) * pow(nh, mix(24.0, 48.0, dark)) +
+                          mix(0.0, 0.12, dark) * pow(nh, 6.0));
 
   float facing = max(dot(n, toEye), 0.0);
   float rim = pow(1.0 - facing, 3.0) * (0.35 + 0.65 * max(n.y, 0.0));

@@ -91,6 +91,19 @@ void SceneBatches::Build(std::span<MeshRenderer* const> renderers, const BatchVi
   instances_.clear();
   culled_ = 0;
   lastGroup_ = 0;
+  // Room for every listed renderer and for more kinds than a scene has, made when a level
+  // comes in rather than when more of it comes into view.
+  constexpr std::size_t KINDS = 64;
+  if (groups_.capacity() < KINDS) {
+    groups_.reserve(KINDS);
+    order_.reserve(KINDS);
+    batches_.reserve(KINDS);
+  }
+  if (met_.capacity() < renderers.size()) {
+    met_.reserve(renderers.size());
+    metGroup_.reserve(renderers.size());
+    instances_.reserve(renderers.size());
+  }
   const Frustum frustum(view.viewProjection);
   const float maxDistance = view.maxDistance;
 
@@ -151,6 +164,14 @@ void SceneBatches::BuildParticles(std::span<ParticleSystem* const> systems,
   particles_.clear();
   additive_.clear();
   const Frustum frustum(view.viewProjection);
+  // Room for every particle the listed systems can hold, so that a burst bigger than any
+  // before (a wrong note beside the character's sparks) finds it made already.
+  std::size_t most = 0;
+  for (const ParticleSystem* system : systems) {
+    most += static_cast<std::size_t>(std::max(system->main.maxParticles, 0));
+  }
+  if (particles_.capacity() < most) particles_.reserve(most);
+  if (additive_.capacity() < most) additive_.reserve(most);
   for (const ParticleSystem* system : systems) {
     if (system->particleCount() == 0) continue;
     std::vector<ParticleInstance>& out = Additive(*system) ? additive_ : particles_;

@@ -192,9 +192,9 @@ void SceneRenderer::Draw(const World& world, int widthPx, int heightPx) {
   fogRange_[0] = fog ? settings_.fogStart : 0;
   fogRange_[1] = fog ? settings_.fogEnd : 0;
 
-  const BatchView view{viewProjection, eye_, fog ? settings_.fogEnd : 0};
-  batches_.Build(world.Active<MeshRenderer>().members(), view);
-  batches_.BuildParticles(world.Active<ParticleSystem>().members(), view);
+  view_ = {viewProjection, eye_, fog ? settings_.fogEnd : 0};
+  batches_.Build(world.Active<MeshRenderer>().members(), view_);
+  batches_.BuildParticles(world.Active<ParticleSystem>().members(), view_);
   stats_.culled = static_cast<int>(batches_.culled());
 
   glEnable(GL_DEPTH_TEST);

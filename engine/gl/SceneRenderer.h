@@ -72,6 +72,8 @@ class SceneRenderer : public FrameDrawer {
   SceneRendererSettings& settings() { return settings_; }
   const MeshCache& meshes() const { return meshes_; }
   const SceneBatches& batches() const { return batches_; }
+  // The view the last frame was culled against.
+  const BatchView& lastView() const { return view_; }
 
   // For tests: builds the programs again, with one shader file's source replaced.
   void RebuildShadersForTest(const std::string& file, const std::string& source);
@@ -110,6 +112,7 @@ class SceneRenderer : public FrameDrawer {
   GLuint shadowArray_ = 0;
 
   // This frame's view.
+  BatchView view_;
   float viewProjection_[16] = {};
   Vector3 eye_, cameraRight_, cameraUp_;
   Color fogColor_;

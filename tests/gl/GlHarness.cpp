@@ -43,11 +43,9 @@ GlContext::GlContext() {
   ok_ = true;
 }
 
-GlContext::~GlContext() {
-  if (context_) SDL_GL_DeleteContext(context_);
-  if (window_) SDL_DestroyWindow(window_);
-  SDL_Quit();
-}
+// The context and SDL are left to the process exit: unloading the driver first would leave
+// its own leftovers without names for the leak checker's suppressions (lsan.supp).
+GlContext::~GlContext() = default;
 
 std::string GlContext::renderer() const {
   if (!ok_) return "none";

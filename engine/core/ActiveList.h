@@ -72,9 +72,6 @@ class ActiveList final : public ActiveListBase {
     members_.pop_back();
     slot.index_ = -1;
   }
-  bool Contains(const T& member) const {
-    return const_cast<T&>(member).activeListSlot().listed();
-  }
   const std::vector<T*>& members() const { return members_; }
 
  private:

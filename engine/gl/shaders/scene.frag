@@ -37,8 +37,11 @@ void main() {
   float nh = max(dot(n, halfway), 0.0);
   float lit = step(0.0, dot(n, uKeyDirection));
   // A tight highlight over a broad glow of the lacquer.
-  float specular = lit * (mix(0.10, 0.75, dark) * pow(nh, mix(24.0, 48.0, dark)) +
+  float specular = lit * (mix(0.10, 0.7, dark) * pow(nh, mix(24.0, 28.0, dark)) +
                           mix(0.0, 0.12, dark) * pow(nh, 6.0));
+  // Lacquer also mirrors the sky at grazing angles.
+  float fresnel = pow(1.0 - max(dot(n, toEye), 0.0), 5.0);
+  specular += dark * fresnel * 0.3;
 
   float facing = max(dot(n, toEye), 0.0);
   float rim = pow(1.0 - facing, 3.0) * (0.35 + 0.65 * max(n.y, 0.0));

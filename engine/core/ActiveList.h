@@ -46,6 +46,12 @@ class ActiveListBase {
 template <class T>
 class ActiveList final : public ActiveListBase {
  public:
+  // Room made up front, so that the few members that come and go during play (pooled effects
+  // enabled again) never make a short list grow in the middle of a frame.
+  static constexpr std::size_t ROOM = 64;
+
+  ActiveList() { members_.reserve(ROOM); }
+
   static std::size_t TypeIndex() {
     static const std::size_t index = NextTypeIndex();
     return index;

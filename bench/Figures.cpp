@@ -94,13 +94,21 @@ std::vector<Row> Rows() {
                   .limit = 50});
   rows.push_back({.label = "  jobs (cores, at most 8)", .figure = "jobs"});
   rows.push_back(AtMost("heap per key", "bytes_per_key", "B", 1024));
-  rows.push_back({.label = "scene draw, 1080x1920 (GL)", .figure = "scene_draw_ms", .unit = "ms"});
-  rows.push_back({.label = "  p99", .figure = "scene_draw_p99_ms", .unit = "ms"});
-  rows.push_back(AtMost("  draw calls", "scene_draw_calls", "", 16));
-  rows.push_back({.label = "  allocations (driver's too)", .figure = "scene_draw_allocations"});
-  rows.push_back({.label = "  frames allocating (driver)", .figure = "scene_draw_frames_allocating"});
-  rows.push_back({.label = "  batching, the renderer's own", .figure = "scene_batch_us", .unit = "us"});
-  rows.push_back(AtMost("  batching allocations", "scene_batch_allocations", "", 0));
+  for (const char* tag : {"shipped", "20000"}) {
+    const std::string t = tag;
+    const std::string level = t == "shipped" ? "longest shipped level" : "20000 keys";
+    rows.push_back({.label = "scene draw, " + level + " (GL)",
+                    .figure = "scene_draw_ms/" + t,
+                    .unit = "ms"});
+    rows.push_back({.label = "  p99", .figure = "scene_draw_p99_ms/" + t, .unit = "ms"});
+    rows.push_back(AtMost("  draw calls", "scene_draw_calls/" + t, "", 16));
+    rows.push_back({.label = "  allocations (driver's too)", .figure = "scene_draw_allocations/" + t});
+    rows.push_back(
+        {.label = "  frames allocating (driver)", .figure = "scene_draw_frames_allocating/" + t});
+    rows.push_back(
+        {.label = "  batching, the renderer's own", .figure = "scene_batch_us/" + t, .unit = "us"});
+    rows.push_back(AtMost("  batching allocations", "scene_batch_allocations/" + t, "", 0));
+  }
   return rows;
 }
 

@@ -1,9 +1,10 @@
-// Drawing a frame of the 3D scene: the longest shipped level, played by the bot, drawn by the
-// GL scene renderer at the game's 1080 × 1920 into an offscreen framebuffer of a hidden SDL
-// window's context (Mesa's software renderer under Xvfb). Each frame's draw is timed to the
-// end of glFinish, so the rasterising is in it; the game's own step is not timed. Heap
-// allocations are counted at malloc over the draw, the driver's included. Built only with the
-// GL library; without a display the case is skipped with the reason.
+// Drawing a frame of the 3D scene: the longest shipped level and a generated level of 20000
+// keys, each played by the bot and drawn by the GL scene renderer at the game's 1080 × 1920
+// into an offscreen framebuffer of a hidden SDL window's context (Mesa's software renderer
+// under Xvfb). Each frame's draw is timed to the end of glFinish, so the rasterising is in it;
+// the game's own step is not timed. Heap allocations are counted at malloc over the draw, the
+// driver's included. Built only with the GL library; without a display the case is skipped
+// with the reason.
 //
 // Mesa's software rasteriser allocates inside glDrawElementsInstanced (its binning of each
 // draw), so the draw's count holds the driver's allocations. The renderer's own per-frame
@@ -11,6 +12,7 @@
 // it must allocate nothing.
 //
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/pianopath_bench --benchmark_filter=SceneDraw
+//   ... --benchmark_filter=SceneDraw/shipped    the longest shipped level only
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -101,13 +103,13 @@ class Context {
   GLuint buffers_[2] = {0, 0};
 };
 
-void SceneDraw(benchmark::State& state) {
+void SceneDraw(benchmark::State& state, bench::LevelChoice choice, const std::string& tag) {
   Context context;
   if (!context.ok()) {
     state.SkipWithError(("scene draw skipped: " + context.reason()).c_str());
     return;
   }
-  bench::BenchGame game(bench::LevelChoice{});
+  bench::BenchGame game(choice);
   game.app().world().screen = {WIDTH, HEIGHT};
   engine::gl::SceneRenderer renderer;
   if (!renderer.ready()) {
@@ -166,22 +168,31 @@ void SceneDraw(benchmark::State& state) {
   state.counters["draw_calls"] = drawCalls;
   state.counters["instances"] = renderer.lastFrame().instances;
   state.counters["restarts"] = restarts;
-  bench::Record("scene_draw_ms", median);
-  bench::Record("scene_draw_p99_ms", p99);
-  bench::Record("scene_draw_calls", drawCalls);
+  bench::Record("scene_draw_ms/" + tag, median);
+  bench::Record("scene_draw_p99_ms/" + tag, p99);
+  bench::Record("scene_draw_calls/" + tag, drawCalls);
   state.counters["batch_median_us"] = Percentile(batchTimes, 0.5);
-  bench::Record("scene_batch_us", Percentile(batchTimes, 0.5));
+  bench::Record("scene_batch_us/" + tag, Percentile(batchTimes, 0.5));
   if (bench::HeapCounting()) {
     state.counters["batch_allocations"] = static_cast<double>(batchAllocations);
-    bench::Record("scene_batch_allocations", static_cast<double>(batchAllocations));
+    bench::Record("scene_batch_allocations/" + tag, static_cast<double>(batchAllocations));
     state.counters["allocations"] = static_cast<double>(allocations);
     state.counters["frames_allocating"] = framesAllocating;
-    bench::Record("scene_draw_allocations", static_cast<double>(allocations));
-    bench::Record("scene_draw_frames_allocating", framesAllocating);
+    bench::Record("scene_draw_allocations/" + tag, static_cast<double>(allocations));
+    bench::Record("scene_draw_frames_allocating/" + tag, framesAllocating);
   }
   state.SetLabel(game.levelName() + ", " + context.renderer());
 }
 
-BENCHMARK(SceneDraw)->UseManualTime()->Iterations(FRAMES)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SceneDraw, shipped, bench::LevelChoice{}, "shipped")
+    ->UseManualTime()
+    ->Iterations(FRAMES)
+    ->Unit(benchmark::kMillisecond);
+// A level of 20000 keys: the draw follows what is in view; the batching still visits every
+// enabled renderer.
+BENCHMARK_CAPTURE(SceneDraw, 20000, bench::LevelChoice{.generatedKeys = 20000}, "20000")
+    ->UseManualTime()
+    ->Iterations(FRAMES)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

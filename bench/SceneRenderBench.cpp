@@ -11,7 +11,8 @@
 // work without GL, building the batches from the world's lists, is counted and timed apart:
 // it must allocate nothing.
 //
-//   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/pianopath_bench --benchmark_filter=SceneDraw
+//   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/pianopath_bench
+//   --benchmark_filter=SceneDraw
 //   ... --benchmark_filter=SceneDraw/shipped    the longest shipped level only
 
 #include <SDL.h>

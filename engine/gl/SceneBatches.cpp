@@ -158,8 +158,7 @@ void SceneBatches::Build(std::span<MeshRenderer* const> renderers, const BatchVi
   }
 }
 
-void SceneBatches::BuildParticles(std::span<ParticleSystem* const> systems,
-                                  const BatchView& view) {
+void SceneBatches::BuildParticles(std::span<ParticleSystem* const> systems, const BatchView& view) {
   particleBatches_.clear();
   particles_.clear();
   additive_.clear();

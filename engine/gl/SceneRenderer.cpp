@@ -23,7 +23,9 @@ constexpr GLuint COLOR_ATTRIBUTE = 6;
 constexpr GLuint PARTICLE_POSITION_ATTRIBUTE = 1;
 constexpr GLuint PARTICLE_COLOR_ATTRIBUTE = 2;
 
-const void* ByteOffset(std::size_t bytes) { return reinterpret_cast<const void*>(bytes); }
+const void* ByteOffset(std::size_t bytes) {
+  return reinterpret_cast<const void*>(bytes);
+}
 
 void SetColor3(GLint location, const Color& c) {
   if (location >= 0) glUniform3f(location, c.r, c.g, c.b);
@@ -265,8 +267,8 @@ void SceneRenderer::DrawMeshes(const Uniforms& u) {
     glVertexAttribPointer(COLOR_ATTRIBUTE, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
                           ByteOffset(base + offsetof(MeshInstance, color)));
     glVertexAttribDivisor(COLOR_ATTRIBUTE, 1);
-    glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(mesh.indexCount),
-                            GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(batch.count));
+    glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(mesh.indexCount), GL_UNSIGNED_INT,
+                            nullptr, static_cast<GLsizei>(batch.count));
     ++stats_.drawCalls;
     ++stats_.meshBatches;
     stats_.instances += static_cast<int>(batch.count);
@@ -291,8 +293,8 @@ void SceneRenderer::DrawShadow(const World& world) {
   // A hand lowered to the keys casts a smaller, darker blob.
   const float radius = settings_.shadowRadius * std::clamp(0.75f + 0.5f * height, 0.6f, 1.4f);
   const float darkness = settings_.shadowDarkness * std::clamp(1.25f - 0.6f * height, 0.35f, 1.0f);
-  const Matrix4x4 model = Matrix4x4::TRS({at.x, groundY + 0.02f, at.z}, ground.rotation(),
-                                         {radius, 1, radius});
+  const Matrix4x4 model =
+      Matrix4x4::TRS({at.x, groundY + 0.02f, at.z}, ground.rotation(), {radius, 1, radius});
 
   SetCommonUniforms(shadowProgram_.id(), shadowUniforms_);
   const Uniforms& u = shadowUniforms_;
@@ -335,8 +337,7 @@ void SceneRenderer::DrawParticles() {
     const std::size_t base = std::size_t{batch.first} * sizeof(ParticleInstance);
     glVertexAttribPointer(PARTICLE_POSITION_ATTRIBUTE, 4, GL_FLOAT, GL_FALSE,
                           sizeof(ParticleInstance), ByteOffset(base));
-    glVertexAttribPointer(PARTICLE_COLOR_ATTRIBUTE, 4, GL_FLOAT, GL_FALSE,
-                          sizeof(ParticleInstance),
+    glVertexAttribPointer(PARTICLE_COLOR_ATTRIBUTE, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance),
                           ByteOffset(base + offsetof(ParticleInstance, color)));
     glDrawElementsInstanced(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr,
                             static_cast<GLsizei>(batch.count));

@@ -32,8 +32,7 @@ std::string InfoLog(GLuint object, bool isProgram) {
   return log;
 }
 
-GLuint Compile(GLenum stage, std::string_view name, std::string_view source,
-               GlslDialect dialect) {
+GLuint Compile(GLenum stage, std::string_view name, std::string_view source, GlslDialect dialect) {
   const std::string_view prefix = VersionPrefix(dialect);
   const GLchar* parts[] = {prefix.data(), source.data()};
   const GLint lengths[] = {static_cast<GLint>(prefix.size()), static_cast<GLint>(source.size())};
@@ -68,7 +67,9 @@ const char* FindShaderSource(std::string_view name) {
   return nullptr;
 }
 
-ShaderProgram::~ShaderProgram() { Release(); }
+ShaderProgram::~ShaderProgram() {
+  Release();
+}
 
 void ShaderProgram::Release() {
   if (program_) glDeleteProgram(program_);

@@ -9,7 +9,9 @@
 
 namespace engine {
 
-MeshRenderer::~MeshRenderer() { ReleaseOwnMaterial(); }
+MeshRenderer::~MeshRenderer() {
+  ReleaseOwnMaterial();
+}
 
 void MeshRenderer::ReleaseOwnMaterial() {
   if (!ownsMaterial_) return;

@@ -70,8 +70,9 @@ TEST_F(ActiveListTest, ParticleSystemsAreListedWhileActive) {
 }
 
 TEST_F(ActiveListTest, OwnMaterialCopyGoesWhenReplaced) {
-  auto* shared = static_cast<engine::Material*>(AddAsset("materials/m.mat.json",
-      R"({"type": "Material", "colors": [{"name": "_Color", "value": [0, 0, 1, 1]}]})"));
+  auto* shared = static_cast<engine::Material*>(
+      AddAsset("materials/m.mat.json",
+               R"({"type": "Material", "colors": [{"name": "_Color", "value": [0, 0, 1, 1]}]})"));
   engine::MeshRenderer* renderer = AddRenderer("r");
   renderer->SetSharedMaterial(shared);
   engine::Ref<engine::Material> own = renderer->material();

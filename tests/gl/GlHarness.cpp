@@ -25,8 +25,8 @@ GlContext::GlContext() {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-  window_ = SDL_CreateWindow("pianopath gl tests", SDL_WINDOWPOS_UNDEFINED,
-                             SDL_WINDOWPOS_UNDEFINED, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  window_ = SDL_CreateWindow("pianopath gl tests", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                             64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
   if (!window_) {
     reason_ = std::string("no window for a GL context: ") + SDL_GetError();
     return;
@@ -104,7 +104,9 @@ OffscreenTarget::~OffscreenTarget() {
   glDeleteRenderbuffers(1, &readColor_);
 }
 
-void OffscreenTarget::Bind() const { glBindFramebuffer(GL_FRAMEBUFFER, drawFramebuffer_); }
+void OffscreenTarget::Bind() const {
+  glBindFramebuffer(GL_FRAMEBUFFER, drawFramebuffer_);
+}
 
 Image OffscreenTarget::Read() const {
   glBindFramebuffer(GL_READ_FRAMEBUFFER, drawFramebuffer_);

@@ -75,7 +75,7 @@ TEST_F(SceneBatchesTest, KeysOfOneShapeShareADrawWhateverTheirColour) {
     keys.push_back(Add({0, -1, 5.0f + i}, i % 5 == 4 ? black_ : white_,
                        i % 5 == 4 ? Vector3{2.9f, 0.34f, 0.92f} : Vector3{2.9f, 0.3f, 0.92f}));
   }
-  keys[3]->SetColor(Color::green());          // a flash
+  keys[3]->SetColor(Color::green());            // a flash
   keys[7]->material()->SetColor(Color::red());  // an own material copy
   Build();
 
@@ -154,7 +154,9 @@ TEST_F(SceneBatchesTest, DisabledRenderersAndThoseWithoutAMeshDrawNothing) {
   hidden->SetEnabled(false);
   engine::MeshRenderer* inactive = Add({0, 0, 12}, white_);
   inactive->gameObject().SetActive(false);
-  world_->CreateGameObject("no filter")->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(white_);
+  world_->CreateGameObject("no filter")
+      ->AddComponent<engine::MeshRenderer>()
+      ->SetSharedMaterial(white_);
   Build();
   ASSERT_EQ(batches_.instances().size(), 1u);
   EXPECT_EQ(batches_.instances()[0].model[14], shown->transform().position().z);

@@ -112,9 +112,9 @@ TEST_F(SceneRendererTest, LevelFiveIsAPathOfKeysInTheFog) {
   // The level's colour preset sets the fog, and the background is the fog.
   const Color fog = scene_->world().renderSettings.fogColor;
   for (auto [x, y] : {std::pair{0, HEIGHT - 1}, std::pair{WIDTH - 1, HEIGHT - 1}}) {
-    EXPECT_LT(Distance(image.At(x, y), fog), 2.0f / 255) << "corner " << x << "," << y << ": "
-                                                         << Describe(image.At(x, y)) << " fog "
-                                                         << Describe(fog);
+    EXPECT_LT(Distance(image.At(x, y), fog), 2.0f / 255)
+        << "corner " << x << "," << y << ": " << Describe(image.At(x, y)) << " fog "
+        << Describe(fog);
   }
 
   // Under the character's path, a white key shows ivory: light and nearly grey.

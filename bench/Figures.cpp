@@ -98,6 +98,21 @@ std::vector<Row> Rows() {
   rows.push_back({.label = "a key copied in and destroyed in play: allocations",
                   .figure = "key_in_and_out_allocations"});
   rows.push_back({.label = "  its copy (median)", .figure = "key_copy_us", .unit = "us"});
+  for (const char* tag : {"shipped", "20000"}) {
+    const std::string t = tag;
+    const std::string level = t == "shipped" ? "longest shipped level" : "20000 keys";
+    rows.push_back({.label = "scene draw, " + level + " (GL)",
+                    .figure = "scene_draw_ms/" + t,
+                    .unit = "ms"});
+    rows.push_back({.label = "  p99", .figure = "scene_draw_p99_ms/" + t, .unit = "ms"});
+    rows.push_back(AtMost("  draw calls", "scene_draw_calls/" + t, "", 16));
+    rows.push_back({.label = "  allocations (driver's too)", .figure = "scene_draw_allocations/" + t});
+    rows.push_back(
+        {.label = "  frames allocating (driver)", .figure = "scene_draw_frames_allocating/" + t});
+    rows.push_back(
+        {.label = "  batching, the renderer's own", .figure = "scene_batch_us/" + t, .unit = "us"});
+    rows.push_back(AtMost("  batching allocations", "scene_batch_allocations/" + t, "", 0));
+  }
   return rows;
 }
 

@@ -127,10 +127,13 @@ void ParticleSystem::Clear() {
 }
 
 void ParticleSystem::OnEnable() {
+  // The renderer draws the systems of this list.
+  if (InWorld()) world().Active<ParticleSystem>().Add(*this);
   if (main.playOnAwake) Play();
 }
 
 void ParticleSystem::OnDisable() {
+  if (InWorld()) world().Active<ParticleSystem>().Remove(*this);
   Halt();
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/ActiveList.h"
 #include "engine/core/Component.h"
 #include "engine/math/Color.h"
 #include "engine/math/Vector3.h"
@@ -158,6 +159,7 @@ class ParticleSystem : public Behaviour {
   void OnEnable() override;
   void OnDisable() override;
   void Update() override;
+  ActiveListSlot& activeListSlot() { return activeListSlot_; }
 
   // One simulation step; Update calls it with the frame's delta time.
   void Simulate(float deltaTime);
@@ -183,6 +185,7 @@ class ParticleSystem : public Behaviour {
   double emitDebt_ = 0;
   Vector3 externalAcceleration_;
   std::uint64_t randomState_ = 0x9E3779B97F4A7C15ull;
+  ActiveListSlot activeListSlot_;
 };
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/ActiveList.h"
 #include "engine/core/Component.h"
 #include "engine/math/Color.h"
 #include "engine/math/Matrix4x4.h"
@@ -42,12 +43,15 @@ class Camera : public Behaviour {
   void VisitFields(FieldVisitor& v) override;
   void OnEnable() override;
   void OnDisable() override;
+  ActiveListSlot& activeListSlot() { return activeListSlot_; }
 
  private:
   // The view-space point at depth `depth` that shows at the screen point.
   Vector3 ViewPointAt(Vector3 screenPoint, float depth) const;
   float screenWidth() const;
   float screenHeight() const;
+
+  ActiveListSlot activeListSlot_;
 };
 
 }  // namespace engine

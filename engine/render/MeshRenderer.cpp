@@ -2,18 +2,57 @@
 
 #include <cmath>
 
+#include "engine/core/FieldVisitor.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/World.h"
 #include "engine/render/MeshFilter.h"
 
 namespace engine {
 
+MeshRenderer::~MeshRenderer() {
+  ReleaseOwnMaterial();
+}
+
+void MeshRenderer::ReleaseOwnMaterial() {
+  if (!ownsMaterial_) return;
+  ownsMaterial_ = false;
+  delete sharedMaterial_.get();
+}
+
+void MeshRenderer::SetSharedMaterial(Material* material) {
+  if (ownsMaterial_ && material == sharedMaterial_.get()) return;
+  ReleaseOwnMaterial();
+  sharedMaterial_ = material;
+}
+
 Material* MeshRenderer::material() {
-  if (!instance_ || sharedMaterial_.get() != instance_.get()) {
-    Material* shared = sharedMaterial_.get();
-    instance_ = shared ? shared->Clone() : std::make_unique<Material>();
-    sharedMaterial_ = instance_.get();
+  if (ownsMaterial_ && sharedMaterial_) return sharedMaterial_.get();
+  // An own copy whose reference reads missing was destroyed by someone else: not ours to free.
+  ownsMaterial_ = false;
+  Material* shared = sharedMaterial_.get();
+  std::unique_ptr<Material> copy = shared ? shared->Clone() : std::make_unique<Material>();
+  sharedMaterial_ = copy.release();
+  ownsMaterial_ = true;
+  return sharedMaterial_.get();
+}
+
+void MeshRenderer::VisitFields(FieldVisitor& v) {
+  // A field write that replaces the own copy (a tool setting the field) frees it, as
+  // SetSharedMaterial does.
+  Material* before = sharedMaterial_.get();
+  v.Field("sharedMaterial", sharedMaterial_);
+  if (ownsMaterial_ && sharedMaterial_.get() != before) {
+    ownsMaterial_ = false;
+    delete before;
   }
-  return instance_.get();
+}
+
+void MeshRenderer::OnEnable() {
+  if (InWorld()) world().Active<MeshRenderer>().Add(*this);
+}
+
+void MeshRenderer::OnDisable() {
+  if (InWorld()) world().Active<MeshRenderer>().Remove(*this);
 }
 
 Color MeshRenderer::color() const {

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <memory>
-
+#include "engine/core/ActiveList.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/math/Bounds.h"
@@ -9,14 +8,22 @@
 
 namespace engine {
 
-// Draws the object's mesh with a material.
+// Draws the object's mesh with a material. The enabled renderers of active objects are on the
+// world's Active<MeshRenderer>() list, which the renderer draws from.
 class MeshRenderer : public Behaviour {
-  // First, so that it fits in the tail of Behaviour: a level holds thousands of renderers.
+  // First, so that they fit in the tail of Behaviour: a level holds thousands of renderers.
   bool hasColor_ = false;
+  // sharedMaterial_ is this renderer's own copy (made by material()), deleted with it.
+  bool ownsMaterial_ = false;
 
  public:
+  MeshRenderer() = default;
+  MeshRenderer(const MeshRenderer&) = delete;
+  MeshRenderer& operator=(const MeshRenderer&) = delete;
+  ~MeshRenderer() override;
+
   Material* sharedMaterial() const { return sharedMaterial_.get(); }
-  void SetSharedMaterial(Material* material) { sharedMaterial_ = material; }
+  void SetSharedMaterial(Material* material);
   // This renderer's own copy of its material, made on first use; changing it changes this
   // renderer only.
   Material* material();
@@ -37,11 +44,19 @@ class MeshRenderer : public Behaviour {
   // object's position.
   Bounds bounds() const;
 
-  void VisitFields(FieldVisitor& v) override { v.Field("sharedMaterial", sharedMaterial_); }
+  void VisitFields(FieldVisitor& v) override;
+  void OnEnable() override;
+  void OnDisable() override;
+  ActiveListSlot& activeListSlot() { return activeListSlot_; }
 
  private:
+  // Lets go of the own copy, if there is one.
+  void ReleaseOwnMaterial();
+
+  // The own copy is held through sharedMaterial_ and the flag above, not by a pointer of its
+  // own: the room a pointer took is what the list slot uses, so a renderer stays 80 bytes.
   Ref<Material> sharedMaterial_;
-  std::unique_ptr<Material> instance_;
+  ActiveListSlot activeListSlot_;
   Color color_;
 };
 

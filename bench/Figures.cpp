@@ -98,6 +98,21 @@ std::vector<Row> Rows() {
   rows.push_back({.label = "a key copied in and destroyed in play: allocations",
                   .figure = "key_in_and_out_allocations"});
   rows.push_back({.label = "  its copy (median)", .figure = "key_copy_us", .unit = "us"});
+  rows.push_back({.label = "windowed, 1080x1920: frames a second",
+                  .figure = "windowed_fps",
+                  .unit = "/s",
+                  .aim = Aim::AtLeast,
+                  .limit = 120});
+  rows.push_back({.label = "  frame p99", .figure = "windowed_frame_p99_ms", .unit = "ms"});
+  rows.push_back({.label = "  game step (CPU, without the bot)",
+                  .figure = "windowed_step_cpu_us",
+                  .unit = "us"});
+  rows.push_back({.label = "  drawing and showing", .figure = "windowed_draw_ms", .unit = "ms"});
+  rows.push_back({.label = "  draw calls", .figure = "windowed_draw_calls"});
+  rows.push_back(AtMost("  game frames allocating", "windowed_step_frames_allocating", "", 0));
+  rows.push_back({.label = "  drawing's allocations a frame (driver's too)",
+                  .figure = "windowed_draw_allocations_per_frame"});
+  rows.push_back(AtMost("windowed start-up, new process", "windowed_startup_ms", "ms", 150));
   for (const char* tag : {"shipped", "20000"}) {
     const std::string t = tag;
     const std::string level = t == "shipped" ? "longest shipped level" : "20000 keys";

@@ -6,7 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/window/ClearDrawer.h"
+#include "engine/gl/SceneRenderer.h"
+#include "engine/gl/ui/UiRenderer.h"
 #include "engine/window/WindowedRun.h"
 
 namespace game {
@@ -27,7 +28,8 @@ class GameWindow {
  private:
   // The run (and its GL context) goes last: the drawers below give their GL objects back first.
   std::unique_ptr<engine::WindowedRun> run_;
-  // The frame's drawers, drawn in the order AddDrawer was called in Open. Until the scene
-  // renderer comes, the frame shows the main camera's background colour.
-  engine::ClearDrawer background_;
+  // The frame's drawers, made once the window's GL context exists and gone before it: the 3D
+  // scene, then the UI over it.
+  std::unique_ptr<engine::gl::SceneRenderer> scene_;
+  std::unique_ptr<engine::gl::UiRenderer> ui_;
 };

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "engine/core/ActiveList.h"
 #include "engine/core/Component.h"
 #include "engine/math/Vector3.h"
 
@@ -58,6 +59,13 @@ class Canvas : public Behaviour {
     bool valid = false;
   };
   Placed placed_;
+
+ public:
+  // The place in the world's list of enabled ones (see ActiveList).
+  ActiveListSlot& activeListSlot() { return activeListSlot_; }
+
+ private:
+  ActiveListSlot activeListSlot_;
 };
 
 }  // namespace engine

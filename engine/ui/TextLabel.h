@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/ActiveList.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/math/Color.h"
@@ -33,6 +34,13 @@ class TextLabel : public Behaviour {
   // placed in the 3D world there.
   void OnEnable() override;
   void OnDisable() override;
+
+ public:
+  // The place in the world's list of enabled ones (see ActiveList).
+  ActiveListSlot& activeListSlot() { return activeListSlot_; }
+
+ private:
+  ActiveListSlot activeListSlot_;
 };
 
 }  // namespace engine

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Runs the built game in a window under Xvfb: a screenshot of the first frames shows the
-level's colour at the size asked for, a scripted run with a fixed step plays the same twice,
+"""Runs the built game in a window under Xvfb: a screenshot of the first frames has the size
+asked for and the level's colour at its edge, a scripted run with a fixed step plays the same twice,
 a machine without a display or without OpenGL 3.3 gets one line and a headless game, and a
 screenshot that cannot be written, or one asked of a headless run, is refused clearly.
 Skipped (exit 77) without xvfb-run."""
@@ -8,12 +8,12 @@ Skipped (exit 77) without xvfb-run."""
 import json
 import os
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
-import zlib
 from pathlib import Path
+
+from pngs import read_png
 
 GAME = sys.argv[1]
 ASSETS = Path(__file__).resolve().parents[2] / "assets"
@@ -35,42 +35,6 @@ def check(condition, message):
 def windowed(*args, env=ENV):
     return subprocess.run([XVFB, "-a", "-s", "-screen 0 1280x1024x24", GAME, *args],
                           capture_output=True, text=True, timeout=120, env=env)
-
-
-def read_png(path):
-    """(width, height, rows of RGB bytes) of an 8-bit RGB PNG without interlacing."""
-    data = Path(path).read_bytes()
-    assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
-    pos, idat, header = 8, b"", None
-    while pos < len(data):
-        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + length]
-        pos += 12 + length
-        if kind == b"IHDR":
-            header = struct.unpack(">IIBBBBB", body)
-        elif kind == b"IDAT":
-            idat += body
-    width, height, depth, colour = header[:4]
-    assert depth == 8 and colour == 2, f"expected 8-bit RGB, got depth {depth} colour type {colour}"
-    raw, stride, rows, previous = zlib.decompress(idat), width * 3, [], bytearray(width * 3)
-    for y in range(height):
-        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            left = line[i - 3] if i >= 3 else 0
-            up, corner = previous[i], previous[i - 3] if i >= 3 else 0
-            if kind == 1:
-                line[i] = (line[i] + left) & 255
-            elif kind == 2:
-                line[i] = (line[i] + up) & 255
-            elif kind == 3:
-                line[i] = (line[i] + (left + up) // 2) & 255
-            elif kind == 4:
-                p = left + up - corner
-                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
-                line[i] = (line[i] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 255
-        rows.append(bytes(line))
-        previous = line
-    return width, height, rows
 
 
 def preset_fog_colours():
@@ -104,10 +68,11 @@ with tempfile.TemporaryDirectory() as tmp:
     if shot.exists():
         width, height, rows = read_png(shot)
         check((width, height) == (540, 960), f"the screenshot is {width}x{height}, not 540x960")
-        colours = {tuple(row[i:i + 3]) for row in rows[::37] for i in range(0, len(row), 3 * 29)}
+        # The level is drawn over its preset's fog colour (tests/e2e/windowed_view.py looks closer).
+        edge = {tuple(rows[y][0:3]) for y in range(height * 2 // 5, height * 3 // 5, 16)}
         fogs = preset_fog_colours()
-        check(len(colours) == 1 and colours <= set(fogs),
-              f"the screenshot shows {sorted(colours)[:5]}, not one of the presets' colours {fogs}")
+        check(len(edge) == 1 and edge <= set(fogs),
+              f"the screenshot's left edge shows {sorted(edge)[:5]}, not one of the presets' colours {fogs}")
     else:
         FAILURES.append(f"no screenshot written: {run.stderr!r}")
 

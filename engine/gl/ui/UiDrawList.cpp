@@ -106,11 +106,16 @@ void UiDrawList::BuildOnce(const World& world, int widthPx, int heightPx) {
     if (canvas->renderMode != CanvasRenderMode::ScreenSpaceOverlay || canvas->isNested()) continue;
     canvases_.push_back(canvas);
   }
-  // Stable, by sorting order; an insertion sort allocates nothing.
+  // By sorting order, and canvases of one order in the order they were made (the world's list
+  // changes its order as members leave); an insertion sort allocates nothing.
+  auto after = [](const Canvas* a, const Canvas* b) {
+    return a->sortingOrder != b->sortingOrder ? a->sortingOrder > b->sortingOrder
+                                              : a->serial() > b->serial();
+  };
   for (std::size_t i = 1; i < canvases_.size(); ++i) {
     const Canvas* item = canvases_[i];
     std::size_t j = i;
-    for (; j > 0 && canvases_[j - 1]->sortingOrder > item->sortingOrder; --j) {
+    for (; j > 0 && after(canvases_[j - 1], item); --j) {
       canvases_[j] = canvases_[j - 1];
     }
     canvases_[j] = item;

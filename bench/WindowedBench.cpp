@@ -1,0 +1,198 @@
+// The game in its window, as a player runs it: the longest shipped level played by the bot at
+// 1080 × 1920, each frame stepped, drawn by the scene and UI renderers and shown (on this
+// machine Mesa's software renderer under Xvfb). Per frame: the wall time from one shown frame
+// to the next (frames a second), the game's step in CPU time (the bot's share taken out), the
+// drawing and showing on a steady clock (the software rasteriser works on threads of its own,
+// which the swap waits for), draw calls, and heap allocations of the step and of the drawing
+// apart (the driver's are in the drawing's). And the start-up of a new windowed process to its
+// first frame shown. Without a display the cases are skipped with the reason.
+//
+//   xvfb-run -a -s "-screen 0 1080x1920x24" build/bench/pianopath_bench --benchmark_filter=Windowed
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "BenchGame.h"
+#include "Figures.h"
+#include "HeapCounter.h"
+#include "engine/core/World.h"
+#include "engine/gl/SceneRenderer.h"
+#include "engine/gl/ui/UiRenderer.h"
+#include "engine/window/WindowedRun.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr int WIDTH = 1080;
+constexpr int HEIGHT = 1920;
+constexpr int FRAMES = 600;
+constexpr int STARTS = 5;
+
+double Percentile(std::vector<double> values, double share) {
+  if (values.empty()) return 0;
+  auto at =
+      values.begin() + static_cast<std::ptrdiff_t>(share * static_cast<double>(values.size() - 1));
+  std::nth_element(values.begin(), at, values.end());
+  return *at;
+}
+
+double Milliseconds(std::chrono::steady_clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
+
+void WindowedFrame(benchmark::State& state) {
+  if (!std::getenv("DISPLAY")) {
+    state.SkipWithError("no display (run it under xvfb-run)");
+    return;
+  }
+  bench::BenchGame game(bench::LevelChoice{});
+  engine::WindowedRunOptions options;
+  options.window.width = WIDTH;
+  options.window.height = HEIGHT;
+  options.fixedStep = true;  // the bot's play, frame for frame as in the headless cases
+  options.playerInput = false;
+  std::string error;
+  std::unique_ptr<engine::WindowedRun> run =
+      engine::WindowedRun::Open(game.app().world(), options, error);
+  if (!run) {
+    state.SkipWithError(("no window: " + error).c_str());
+    return;
+  }
+  std::optional<engine::gl::SceneRenderer> scene;
+  std::optional<engine::gl::UiRenderer> ui;
+  scene.emplace();
+  ui.emplace();
+  run->AddDrawer(*scene);
+  run->AddDrawer(*ui);
+
+  std::vector<double> frameMs, stepCpuUs, drawMs, drawCalls;
+  for (auto* list : {&frameMs, &stepCpuUs, &drawMs, &drawCalls}) list->reserve(FRAMES);
+  std::uint64_t stepAllocations = 0, drawAllocations = 0;
+  int stepFramesAllocating = 0;
+  std::optional<std::chrono::steady_clock::time_point> lastShown;
+  for (auto _ : state) {
+    for (int frame = 0; frame < FRAMES + 60; ++frame) {
+      if (!game.Playing()) game.Restart();
+      std::optional<float> frameTime = run->BeginFrame(game.app().world());
+      if (!frameTime) break;
+      const std::uint64_t beforeStep = bench::Heap().allocations;
+      const std::chrono::nanoseconds cpuStart = bench::ThreadCpuTime();
+      game.app().Step(*frameTime);
+      const std::chrono::nanoseconds cpuEnd = bench::ThreadCpuTime();
+      const bench::TimedInput::Spent polled = game.bot().Take();
+      const std::uint64_t stepMade = bench::Heap().allocations - beforeStep - polled.allocations;
+
+      const std::uint64_t beforeDraw = bench::Heap().allocations;
+      const auto drawStart = std::chrono::steady_clock::now();
+      if (std::string why; !run->EndFrame(game.app().world(), why)) {
+        state.SkipWithError(why.c_str());
+        return;
+      }
+      const auto shown = std::chrono::steady_clock::now();
+      const std::uint64_t drawMade = bench::Heap().allocations - beforeDraw;
+      const bool steady = frame >= 60;  // the first second fills caches, glyphs and uploads
+      if (steady) {
+        stepCpuUs.push_back(
+            std::chrono::duration<double, std::micro>(cpuEnd - cpuStart - polled.cpu).count());
+        drawMs.push_back(Milliseconds(shown - drawStart));
+        drawCalls.push_back(scene->lastFrame().drawCalls +
+                            static_cast<double>(ui->lastFrame().drawCalls));
+        if (lastShown) frameMs.push_back(Milliseconds(shown - *lastShown));
+        stepAllocations += stepMade;
+        drawAllocations += drawMade;
+        if (stepMade) ++stepFramesAllocating;
+      }
+      lastShown = shown;
+    }
+  }
+  const double frame = Percentile(frameMs, 0.5);
+  state.counters["fps"] = frame > 0 ? 1000.0 / frame : 0;
+  state.counters["frame_ms"] = frame;
+  state.counters["step_cpu_us"] = Percentile(stepCpuUs, 0.5);
+  state.counters["draw_ms"] = Percentile(drawMs, 0.5);
+  state.counters["draw_calls"] = Percentile(drawCalls, 0.5);
+  bench::Record("windowed_fps", frame > 0 ? 1000.0 / frame : 0);
+  bench::Record("windowed_frame_p99_ms", Percentile(frameMs, 0.99));
+  bench::Record("windowed_step_cpu_us", Percentile(stepCpuUs, 0.5));
+  bench::Record("windowed_draw_ms", Percentile(drawMs, 0.5));
+  bench::Record("windowed_draw_calls", Percentile(drawCalls, 0.5));
+  bench::Record("windowed_step_frames_allocating", stepFramesAllocating);
+  bench::Record("windowed_draw_allocations_per_frame",
+                frameMs.empty() ? 0 : static_cast<double>(drawAllocations) / frameMs.size());
+  state.SetLabel(game.levelName());
+  // Its GL objects go while the window's context is still there.
+  ui.reset();
+  scene.reset();
+}
+BENCHMARK(WindowedFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// `pianopath --fixed-step --frames 1` in a 1080 × 1920 window, a new process each time, timed
+// from the spawn to the end of its first frame shown (told through --ready-fd).
+bool StartWindowedProcess(double& toFirstFrame) {
+  bench::TempDataFolder data;
+  std::string dataDir = data.path().string();
+  int ready[2];
+  if (pipe2(ready, O_CLOEXEC) != 0) return false;
+  constexpr int READY_FD = 3;
+  std::vector<std::string> args = {PIANOPATH_GAME, "--fixed-step", "--frames", "1",
+                                   "--resolution", "1080x1920",    "--seed",   "11",
+                                   "--data-dir",   dataDir,        "--ready-fd",
+                                   std::to_string(READY_FD)};
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t quiet;
+  posix_spawn_file_actions_init(&quiet);
+  posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&quiet, ready[1], READY_FD);
+  const auto start = std::chrono::steady_clock::now();
+  pid_t child = 0;
+  int spawned = posix_spawn(&child, PIANOPATH_GAME, &quiet, nullptr, argv.data(), environ);
+  close(ready[1]);
+  char line[16] = {};
+  ssize_t got = spawned == 0 ? read(ready[0], line, sizeof line) : -1;
+  toFirstFrame = Milliseconds(std::chrono::steady_clock::now() - start);
+  close(ready[0]);
+  int status = 0;
+  bool exited = spawned == 0 && waitpid(child, &status, 0) == child;
+  posix_spawn_file_actions_destroy(&quiet);
+  return got > 0 && std::string_view(line, static_cast<std::size_t>(got)) == "ready\n" && exited &&
+         WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void WindowedStartUp(benchmark::State& state) {
+  if (!std::getenv("DISPLAY")) {
+    state.SkipWithError("no display (run it under xvfb-run)");
+    return;
+  }
+  std::vector<double> times;
+  for (auto _ : state) {
+    for (int i = 0; i < STARTS; ++i) {
+      double toFirstFrame = 0;
+      if (!StartWindowedProcess(toFirstFrame)) {
+        state.SkipWithError("the windowed game did not show its first frame and exit cleanly");
+        return;
+      }
+      times.push_back(toFirstFrame);
+    }
+  }
+  const double median = Percentile(times, 0.5);
+  state.counters["first_frame_ms"] = median;
+  bench::Record("windowed_startup_ms", median);
+}
+BENCHMARK(WindowedStartUp)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace

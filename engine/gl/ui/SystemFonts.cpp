@@ -1,48 +1,105 @@
 #include "engine/gl/ui/SystemFonts.h"
 
+#include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
 
+#include <string>
+#include <type_traits>
 #include <vector>
 
+#include "engine/platform/Log.h"
 #include "engine/text/FontLookup.h"
 
 namespace engine::gl {
 
 namespace {
 
+// fontconfig, loaded the first time a font is looked for: the game's executable does not link
+// it, so that a headless run does not load it and the libraries it brings (freetype, expat,
+// png, brotli), which would cost a headless start-up more than its own work.
+struct Fontconfig {
+  decltype(&::FcInitLoadConfigAndFonts) InitLoadConfigAndFonts;
+  decltype(&::FcConfigDestroy) ConfigDestroy;
+  decltype(&::FcPatternCreate) PatternCreate;
+  decltype(&::FcPatternDestroy) PatternDestroy;
+  decltype(&::FcPatternAddString) PatternAddString;
+  decltype(&::FcPatternGetString) PatternGetString;
+  decltype(&::FcObjectSetBuild) ObjectSetBuild;
+  decltype(&::FcObjectSetDestroy) ObjectSetDestroy;
+  decltype(&::FcFontList) FontList;
+  decltype(&::FcFontSetDestroy) FontSetDestroy;
+
+  // The loaded library (it stays loaded to the exit), or null after one warning saying why.
+  static const Fontconfig* Load() {
+    static Fontconfig fc;
+    static const bool loaded = [] {
+      void* library = ::dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_LOCAL);
+      if (!library) {
+        const char* why = ::dlerror();
+        Log::Warning(std::string("fontconfig could not be loaded: ") +
+                     (why ? why : "libfontconfig.so.1"));
+        return false;
+      }
+      bool all = true;
+      auto resolve = [&](const char* name, auto& function) {
+        function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(::dlsym(library, name));
+        if (!function) {
+          Log::Warning(std::string("fontconfig has no ") + name);
+          all = false;
+        }
+      };
+      resolve("FcInitLoadConfigAndFonts", fc.InitLoadConfigAndFonts);
+      resolve("FcConfigDestroy", fc.ConfigDestroy);
+      resolve("FcPatternCreate", fc.PatternCreate);
+      resolve("FcPatternDestroy", fc.PatternDestroy);
+      resolve("FcPatternAddString", fc.PatternAddString);
+      resolve("FcPatternGetString", fc.PatternGetString);
+      resolve("FcObjectSetBuild", fc.ObjectSetBuild);
+      resolve("FcObjectSetDestroy", fc.ObjectSetDestroy);
+      resolve("FcFontList", fc.FontList);
+      resolve("FcFontSetDestroy", fc.FontSetDestroy);
+      return all;
+    }();
+    return loaded ? &fc : nullptr;
+  }
+};
+
 // Every face of the family, once per family name it carries.
-void ListFamily(FcConfig* config, std::string_view family, std::vector<InstalledFont>& out) {
+void ListFamily(const Fontconfig& fc, FcConfig* config, std::string_view family,
+                std::vector<InstalledFont>& out) {
   const std::string name(family);
-  FcPattern* pattern = FcPatternCreate();
-  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
-  FcObjectSet* wanted = FcObjectSetBuild(FC_FAMILY, FC_STYLE, FC_FILE, nullptr);
-  FcFontSet* set = FcFontList(config, pattern, wanted);
+  FcPattern* pattern = fc.PatternCreate();
+  fc.PatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+  FcObjectSet* wanted = fc.ObjectSetBuild(FC_FAMILY, FC_STYLE, FC_FILE, nullptr);
+  FcFontSet* set = fc.FontList(config, pattern, wanted);
   for (int i = 0; set && i < set->nfont; ++i) {
     FcChar8* file = nullptr;
     FcChar8* style = nullptr;
-    if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) != FcResultMatch) continue;
-    if (FcPatternGetString(set->fonts[i], FC_STYLE, 0, &style) != FcResultMatch) continue;
+    if (fc.PatternGetString(set->fonts[i], FC_FILE, 0, &file) != FcResultMatch) continue;
+    if (fc.PatternGetString(set->fonts[i], FC_STYLE, 0, &style) != FcResultMatch) continue;
     FcChar8* names = nullptr;
-    for (int n = 0; FcPatternGetString(set->fonts[i], FC_FAMILY, n, &names) == FcResultMatch; ++n) {
+    for (int n = 0; fc.PatternGetString(set->fonts[i], FC_FAMILY, n, &names) == FcResultMatch; ++n) {
       out.push_back({reinterpret_cast<const char*>(names), reinterpret_cast<const char*>(style),
                      reinterpret_cast<const char*>(file)});
     }
   }
-  if (set) FcFontSetDestroy(set);
-  FcObjectSetDestroy(wanted);
-  FcPatternDestroy(pattern);
+  if (set) fc.FontSetDestroy(set);
+  fc.ObjectSetDestroy(wanted);
+  fc.PatternDestroy(pattern);
 }
 
 }  // namespace
 
 std::string FindUiFontFile() {
-  FcConfig* config = FcInitLoadConfigAndFonts();
+  const Fontconfig* fc = Fontconfig::Load();
+  if (!fc) return {};
+  FcConfig* config = fc->InitLoadConfigAndFonts();
   if (!config) return {};
   std::vector<InstalledFont> installed;
-  for (const FontWish& wish : UI_FONT_WISHES) ListFamily(config, wish.family, installed);
+  for (const FontWish& wish : UI_FONT_WISHES) ListFamily(*fc, config, wish.family, installed);
   const InstalledFont* chosen = ChooseFont(installed);
   std::string path = chosen ? chosen->path : std::string();
-  FcConfigDestroy(config);
+  fc->ConfigDestroy(config);
   return path;
 }
 

@@ -39,6 +39,7 @@ const SdlLibrary* SdlLibrary::Load(std::string& error) {
            Resolve(library, "SDL_GL_SwapWindow", sdl.GL_SwapWindow, failure) &&
            Resolve(library, "SDL_CreateWindow", sdl.CreateWindow, failure) &&
            Resolve(library, "SDL_DestroyWindow", sdl.DestroyWindow, failure) &&
+           Resolve(library, "SDL_ShowWindow", sdl.ShowWindow, failure) &&
            Resolve(library, "SDL_GetWindowSize", sdl.GetWindowSize, failure) &&
            Resolve(library, "SDL_SetWindowSize", sdl.SetWindowSize, failure) &&
            Resolve(library, "SDL_SetWindowFullscreen", sdl.SetWindowFullscreen, failure) &&

@@ -25,6 +25,7 @@ struct SdlLibrary {
   decltype(&::SDL_GL_SwapWindow) GL_SwapWindow;
   decltype(&::SDL_CreateWindow) CreateWindow;
   decltype(&::SDL_DestroyWindow) DestroyWindow;
+  decltype(&::SDL_ShowWindow) ShowWindow;
   decltype(&::SDL_GetWindowSize) GetWindowSize;
   decltype(&::SDL_SetWindowSize) SetWindowSize;
   decltype(&::SDL_SetWindowFullscreen) SetWindowFullscreen;

@@ -40,6 +40,38 @@ void AskForContext(const SdlLibrary& sdl, bool multisample) {
 
 }  // namespace
 
+bool Window::TryContext(const WindowOptions& options, bool multisample, std::string& why) {
+  AskForContext(*sdl_, multisample);
+  window_ = sdl_->CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                               SDL_WINDOWPOS_CENTERED, options.width, options.height,
+                               SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE |
+                                   SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
+  if (!window_) {
+    why = sdl_->GetError();
+    return false;
+  }
+  context_ = sdl_->GL_CreateContext(window_);
+  if (context_ && epoxy_gl_version() >= 33) {
+    int samples = 0;
+    sdl_->GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &samples);
+    multisampled_ = multisample && samples > 1;
+    return true;
+  }
+  why = context_ ? "the driver offers OpenGL " + std::to_string(epoxy_gl_version() / 10) + "." +
+                       std::to_string(epoxy_gl_version() % 10) + " only"
+                 : std::string(sdl_->GetError());
+  CloseContext();
+  return false;
+}
+
+void Window::CloseContext() {
+  if (context_) sdl_->GL_DeleteContext(context_);
+  context_ = nullptr;
+  if (window_) sdl_->DestroyWindow(window_);
+  window_ = nullptr;
+  multisampled_ = false;
+}
+
 std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& error) {
   if (!HasDisplay()) {
     error = "no display (DISPLAY and WAYLAND_DISPLAY are unset)";
@@ -57,31 +89,18 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
   std::unique_ptr<Window> window(new Window());
   window->sdl_ = sdl;
   std::string why;
-  // With 4x multisampling first; a driver that has no such visual or context gets a plain one.
-  for (bool multisample : {true, false}) {
-    AskForContext(*sdl, multisample);
-    window->window_ = sdl->CreateWindow(
-        options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
-        options.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (!window->window_) {
-      why = sdl->GetError();
-      continue;
-    }
-    window->context_ = sdl->GL_CreateContext(window->window_);
-    if (window->context_ && epoxy_gl_version() >= 33) {
-      int samples = 0;
-      sdl->GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &samples);
-      window->multisampled_ = multisample && samples > 1;
-      break;
-    }
-    why = window->context_ ? "the driver offers OpenGL " + std::to_string(epoxy_gl_version() / 10) +
-                                 "." + std::to_string(epoxy_gl_version() % 10) + " only"
-                           : std::string(sdl->GetError());
-    if (window->context_) sdl->GL_DeleteContext(window->context_);
-    window->context_ = nullptr;
-    sdl->DestroyWindow(window->window_);
-    window->window_ = nullptr;
+  // A plain context first, in a hidden window: a renderer that draws on the CPU keeps it, as
+  // multisampling there costs every pixel four times over (and a second context as long again
+  // to start). A GPU gets a 4x multisampled one in its place where the driver offers it.
+  const bool plain = window->TryContext(options, false, why);
+  const bool software =
+      plain && IsSoftwareRenderer(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+  if (plain && !software) {
+    window->CloseContext();
+    std::string unused;
+    if (!window->TryContext(options, true, unused)) window->TryContext(options, false, why);
   }
+  if (window->window_) sdl->ShowWindow(window->window_);
   if (!window->context_) {
     error = "no OpenGL 3.3 core context: " + why;
     return nullptr;  // the destructor closes the video subsystem

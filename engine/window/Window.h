@@ -50,6 +50,10 @@ class Window {
 
  private:
   Window() = default;
+  // A hidden window with an OpenGL 3.3 core context, multisampled or not; false with the
+  // reason when the driver has none.
+  bool TryContext(const WindowOptions& options, bool multisample, std::string& why);
+  void CloseContext();
   void UpdateSizes(WindowInput* input);
   void GameShown(GameShownTracker::Event event);
 

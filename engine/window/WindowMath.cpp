@@ -30,4 +30,11 @@ std::optional<bool> GameShownTracker::Apply(Event event) {
   return shown;
 }
 
+bool IsSoftwareRenderer(std::string_view renderer) {
+  for (std::string_view name : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer", "SwiftShader"}) {
+    if (renderer.find(name) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
 }  // namespace engine

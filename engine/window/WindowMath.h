@@ -5,6 +5,7 @@
 // frame may advance the game, and when the game counts as hidden or shown again.
 
 #include <optional>
+#include <string_view>
 
 #include "engine/math/Vector2.h"
 
@@ -28,6 +29,11 @@ float MouseAxisScale(int drawableWidth);
 // The game time a measured frame advances by: the real time, at most MAX_WINDOWED_FRAME_TIME,
 // never negative (a clock that stepped back) nor NaN.
 float ClampFrameTime(double seconds);
+
+// Whether a GL_RENDERER string names a rasteriser that runs on the CPU (Mesa's llvmpipe and
+// softpipe, and the like). Multisampling there multiplies the cost of every pixel: the window
+// does without it.
+bool IsSoftwareRenderer(std::string_view renderer);
 
 // Tells when the game goes out of sight (minimised, or another window took the focus) and when
 // it comes back, once per change, however many events say so.

@@ -114,4 +114,22 @@ TEST(WindowMath, HiddenAndShownAreReportedOncePerChange) {
   for (const Case& c : cases) EXPECT_EQ(Reports(c.events), c.reports) << c.what;
 }
 
+TEST(WindowMath, SoftwareRenderersAreToldFromGpus) {
+  struct Case {
+    const char* renderer;
+    bool software;
+  };
+  const Case cases[] = {
+      {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+      {"softpipe", true},
+      {"Software Rasterizer", true},
+      {"Google SwiftShader", true},
+      {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+      {"AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6, DRM 3.49)", false},
+      {"NVIDIA GeForce GTX 1060/PCIe/SSE2", false},
+      {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(engine::IsSoftwareRenderer(c.renderer), c.software) << c.renderer;
+}
+
 }  // namespace

@@ -1,0 +1,106 @@
+#include "engine/audio/Synth.h"
+
+#include <fluidsynth.h>
+
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+
+#include "engine/audio/AudioCommand.h"
+#include "engine/platform/Log.h"
+
+namespace engine::audio {
+
+namespace {
+
+// FluidSynth prints its own errors to stderr; ours name the file instead.
+void QuietFluidSynth() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
+      fluid_set_log_function(level, nullptr, nullptr);
+  });
+}
+
+}  // namespace
+
+std::string Synth::FindSoundFont(const std::string& folder) {
+  for (const char* name : {"FluidR3_GM.sf2", "TimGM6mb.sf2"}) {
+    std::filesystem::path path = std::filesystem::path(folder) / name;
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(path, ec)) return path.string();
+  }
+  return {};
+}
+
+Synth::Synth(const std::string& soundFont) {
+  QuietFluidSynth();
+  std::string path = soundFont.empty() ? FindSoundFont() : soundFont;
+  if (path.empty()) {
+    Log::Warning(std::string("audio: no SoundFont (FluidR3_GM.sf2 or TimGM6mb.sf2) in ") + kSoundFontFolder +
+                 " and none given with --soundfont; notes will be silent");
+    return;
+  }
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) {
+    Log::Warning("audio: the SoundFont '" + path + "' does not exist; notes will be silent");
+    return;
+  }
+  if (!std::filesystem::is_regular_file(path, ec) || !fluid_is_soundfont(path.c_str())) {
+    Log::Warning("audio: '" + path + "' is not a SoundFont file; notes will be silent");
+    return;
+  }
+  settings_ = new_fluid_settings();
+  if (!settings_) return;
+  fluid_settings_setnum(settings_, "synth.sample-rate", kSampleRate);
+  fluid_settings_setint(settings_, "synth.reverb.active", 0);
+  fluid_settings_setint(settings_, "synth.chorus.active", 0);
+  fluid_settings_setint(settings_, "synth.cpu-cores", 1);
+  fluid_settings_setint(settings_, "synth.threadsafe-api", 0);
+  fluid_settings_setint(settings_, "synth.dynamic-sample-loading", 0);
+  fluid_settings_setint(settings_, "synth.lock-memory", 0);
+  fluid_settings_setint(settings_, "synth.polyphony", 128);
+  synth_ = new_fluid_synth(settings_);
+  if (!synth_ || fluid_synth_sfload(synth_, path.c_str(), 1) == FLUID_FAILED) {
+    Log::Warning("audio: cannot load the SoundFont '" + path + "'; notes will be silent");
+    if (synth_) delete_fluid_synth(synth_);
+    synth_ = nullptr;
+    return;
+  }
+  soundFont_ = path;
+  for (int channel = 0; channel < kMidiChannels; ++channel)
+    if (channel != 9) fluid_synth_program_change(synth_, channel, kProgramAcousticGrandPiano);
+  fluid_synth_program_change(synth_, kChannelBells, kProgramGlockenspiel);
+}
+
+Synth::~Synth() {
+  if (synth_) delete_fluid_synth(synth_);
+  if (settings_) delete_fluid_settings(settings_);
+}
+
+void Synth::NoteOn(int channel, int key, int velocity) {
+  if (synth_) fluid_synth_noteon(synth_, channel, key, velocity);
+}
+
+void Synth::NoteOff(int channel, int key) {
+  if (synth_) fluid_synth_noteoff(synth_, channel, key);
+}
+
+void Synth::AllOff() {
+  if (!synth_) return;
+  for (int channel = 0; channel < kMidiChannels; ++channel) fluid_synth_all_notes_off(synth_, channel);
+}
+
+void Synth::SetProgram(int channel, int program) {
+  if (synth_) fluid_synth_program_change(synth_, channel, program);
+}
+
+void Synth::Render(float* interleaved, int frames) {
+  if (!synth_) {
+    std::memset(interleaved, 0, sizeof(float) * static_cast<std::size_t>(frames) * kChannels);
+    return;
+  }
+  fluid_synth_write_float(synth_, frames, interleaved, 0, 2, interleaved, 1, 2);
+}
+
+}  // namespace engine::audio

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <string>
+
+struct _fluid_hashtable_t;
+struct _fluid_synth_t;
+
+namespace engine::audio {
+
+// General MIDI notes through FluidSynth with a SoundFont. Made on the game thread, then played
+// from the mixer's thread only. Its output depends only on the calls made: no reverb, no
+// chorus, no dither, 48 kHz. Without a SoundFont it renders silence.
+class Synth {
+ public:
+  static constexpr const char* kSoundFontFolder = "/usr/share/sounds/sf2";
+
+  // `soundFont` empty: the first of FluidR3_GM.sf2 and TimGM6mb.sf2 in the Debian folder.
+  // No SoundFont, or a file that is not one: one warning naming it, then silent notes.
+  explicit Synth(const std::string& soundFont = {});
+  ~Synth();
+  Synth(const Synth&) = delete;
+  Synth& operator=(const Synth&) = delete;
+
+  // The SoundFont in the Debian folder that an empty path picks, or an empty string.
+  static std::string FindSoundFont(const std::string& folder = kSoundFontFolder);
+
+  bool HasSoundFont() const { return synth_ != nullptr; }
+  const std::string& SoundFont() const { return soundFont_; }
+
+  // Mixer thread.
+  void NoteOn(int channel, int key, int velocity);
+  void NoteOff(int channel, int key);
+  void AllOff();
+  void SetProgram(int channel, int program);
+  // Writes `frames` interleaved stereo samples (it does not add to them).
+  void Render(float* interleaved, int frames);
+
+ private:
+  _fluid_hashtable_t* settings_ = nullptr;
+  _fluid_synth_t* synth_ = nullptr;
+  std::string soundFont_;
+};
+
+}  // namespace engine::audio

@@ -1,0 +1,245 @@
+#include "engine/audio/AudioSystem.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <vector>
+
+#include "audio/AudioTestSupport.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/Synth.h"
+#include "engine/platform/Log.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using namespace engine::audio;
+using testing::HasSubstr;
+
+// Commands to post before the frame of that number is rendered.
+using Script = std::function<void(AudioSystem&, int frame)>;
+
+// Renders `frames` game frames to a WAV file and gives its samples.
+std::vector<std::int16_t> RenderToWav(const std::string& path, int frames, const Script& script,
+                                      const std::string& soundFont = {}) {
+  AudioOptions options = AudioOptions::FromFlags(true, path, soundFont, {});
+  {
+    AudioSystem system(options);
+    EXPECT_EQ(system.Backend(), AudioBackend::WavFile);
+    for (int frame = 0; frame < frames; ++frame) {
+      script(system, frame);
+      system.RenderFrame();
+    }
+  }
+  return audiotest::WavSamples(path);
+}
+
+bool HaveSoundFont() { return !Synth::FindSoundFont().empty(); }
+
+#define REQUIRE_SOUNDFONT()                                                                    \
+  if (!HaveSoundFont())                                                                        \
+  GTEST_SKIP() << "no General MIDI SoundFont in " << Synth::kSoundFontFolder                   \
+               << " (install timgm6mb-soundfont: scripts/deps)"
+
+// The strongest period of `signal` between the lags of 2000 Hz and 30 Hz, as a frequency,
+// refined between samples by a parabola through the peak.
+double FundamentalHz(const std::vector<double>& signal) {
+  int minLag = kSampleRate / 2000, maxLag = kSampleRate / 30;
+  std::vector<double> r(static_cast<std::size_t>(maxLag + 2), 0.0);
+  std::size_t n = signal.size() - static_cast<std::size_t>(maxLag) - 2;
+  for (int lag = 0; lag <= maxLag + 1; ++lag) {
+    double sum = 0;
+    for (std::size_t i = 0; i < n; ++i) sum += signal[i] * signal[i + static_cast<std::size_t>(lag)];
+    r[static_cast<std::size_t>(lag)] = sum;
+  }
+  // The first peak that comes within 90% of the highest, so that a multiple of the period
+  // does not win by a hair.
+  double best = 0;
+  for (int lag = minLag; lag <= maxLag; ++lag) best = std::max(best, r[static_cast<std::size_t>(lag)]);
+  int peak = minLag;
+  for (int lag = minLag + 1; lag <= maxLag; ++lag) {
+    auto at = [&](int l) { return r[static_cast<std::size_t>(l)]; };
+    if (at(lag) >= 0.9 * best && at(lag) >= at(lag - 1) && at(lag) >= at(lag + 1)) {
+      peak = lag;
+      break;
+    }
+  }
+  double a = r[static_cast<std::size_t>(peak - 1)], b = r[static_cast<std::size_t>(peak)],
+         c = r[static_cast<std::size_t>(peak + 1)];
+  double shift = (a - 2 * b + c) != 0 ? 0.5 * (a - c) / (a - 2 * b + c) : 0;
+  return kSampleRate / (peak + shift);
+}
+
+class AudioSystemTest : public ::testing::Test {
+ protected:
+  std::string Wav(const std::string& name) const { return (dir_ / name).string(); }
+  testsupport::TempDir dir_{"pianopath-audio"};
+};
+
+TEST_F(AudioSystemTest, TheFlagsPickTheBackend) {
+  struct Case {
+    bool headless;
+    const char* audioOut;
+    AudioBackend backend;
+  } cases[] = {
+      {true, "", AudioBackend::Null},
+      {true, "run.wav", AudioBackend::WavFile},
+      {false, "run.wav", AudioBackend::WavFile},
+      {false, "", AudioBackend::Device},
+  };
+  for (const Case& c : cases) {
+    AudioOptions options = AudioOptions::FromFlags(c.headless, c.audioOut, "my.sf2", "assets");
+    EXPECT_EQ(options.backend, c.backend) << c.headless << " " << c.audioOut;
+    EXPECT_EQ(options.wavPath, c.audioOut);
+    EXPECT_EQ(options.soundFont, "my.sf2");
+  }
+}
+
+TEST_F(AudioSystemTest, ANoteStartsInTheFrameItWasPlayedIn) {
+  REQUIRE_SOUNDFONT();
+  for (int startFrame : {0, 3, 7}) {
+    SCOPED_TRACE(startFrame);
+    std::vector<std::int16_t> samples = RenderToWav(Wav("start.wav"), 12, [&](AudioSystem& system, int frame) {
+      if (frame == startFrame) system.Post(AudioCommand::NoteOn(kChannelPiano, 60, 110, 0.1f));
+    });
+    ASSERT_EQ(samples.size(), 12u * kFrameSamples * kChannels);
+    std::size_t first = 0;
+    while (first < samples.size() && samples[first] == 0) ++first;
+    ASSERT_LT(first, samples.size()) << "the note sounds";
+    std::size_t frameOfFirst = first / kChannels / kFrameSamples;
+    EXPECT_EQ(frameOfFirst, static_cast<std::size_t>(startFrame));
+  }
+}
+
+TEST_F(AudioSystemTest, ARenderedNoteHasItsPitch) {
+  REQUIRE_SOUNDFONT();
+  for (int pitch : {48, 57, 60, 69, 76}) {
+    SCOPED_TRACE("MIDI pitch " + std::to_string(pitch));
+    std::vector<std::int16_t> samples = RenderToWav(Wav("pitch.wav"), 60, [&](AudioSystem& system, int frame) {
+      if (frame == 0) system.Post(AudioCommand::NoteOn(kChannelPiano, pitch, 100, 1.0f));
+    });
+    // The left channel from 0.1 s to 0.6 s, past the attack.
+    std::vector<double> left;
+    for (std::size_t i = kSampleRate / 10; i < kSampleRate * 6 / 10; ++i) left.push_back(samples[2 * i]);
+    double heard = FundamentalHz(left);
+    double expected = 440.0 * std::pow(2.0, (pitch - 69) / 12.0);
+    EXPECT_LT(std::abs(12.0 * std::log2(heard / expected)), 1.0) << "heard " << heard << " Hz, expected " << expected;
+  }
+}
+
+TEST_F(AudioSystemTest, MuteGivesAllZeroSamples) {
+  std::string tone = Wav("tone.wav");
+  audiotest::WriteWav(tone, kSampleRate, 2, std::vector<std::int16_t>(20000, 9000));
+  std::vector<std::int16_t> samples = RenderToWav(Wav("muted.wav"), 20, [&](AudioSystem& system, int frame) {
+    if (frame == 0) {
+      system.SetMuted(true);
+      system.Post(AudioCommand::PlayClip(system.LoadClip(tone)));
+      system.Post(AudioCommand::NoteOn(kChannelPiano, 60, 127, 0.2f));
+    }
+  });
+  ASSERT_EQ(samples.size(), 20u * kFrameSamples * kChannels);
+  EXPECT_THAT(samples, testing::Each(0));
+}
+
+TEST_F(AudioSystemTest, TheSameCommandsWriteTheSameFile) {
+  std::string tone = Wav("tone.wav");
+  std::vector<std::int16_t> wave(4410);
+  for (std::size_t i = 0; i < wave.size(); ++i) wave[i] = static_cast<std::int16_t>(8000 * std::sin(0.05 * double(i)));
+  audiotest::WriteWav(tone, 44100, 1, wave);
+  auto script = [&](AudioSystem& system, int frame) {
+    if (frame == 0) system.Post(AudioCommand::Program(kChannelBells, kProgramGlockenspiel));
+    if (frame % 9 == 0) system.Post(AudioCommand::NoteOn(frame % 2, 55 + frame % 17, 60 + frame, 0.3f));
+    if (frame % 13 == 5) {
+      system.SetListener({0, 0, 0}, {1, 0, 0});
+      system.Post(AudioCommand::PlayClip(system.LoadClip(tone), 0.8f, frame % 2 ? -0.5f : 0.7f));
+    }
+  };
+  std::vector<std::uint8_t> first, second;
+  RenderToWav(Wav("a.wav"), 90, script);
+  RenderToWav(Wav("b.wav"), 90, script);
+  first = audiotest::ReadBytes(Wav("a.wav"));
+  second = audiotest::ReadBytes(Wav("b.wav"));
+  ASSERT_EQ(first.size(), 44u + 90u * kFrameSamples * kChannels * 2);
+  EXPECT_TRUE(first == second) << "the two renders differ";
+  std::vector<std::int16_t> samples = audiotest::WavSamples(Wav("a.wav"));
+  EXPECT_THAT(samples, testing::Contains(testing::Ne(0))) << "something sounds";
+}
+
+TEST_F(AudioSystemTest, AMissingOrBadSoundFontWarnsOnceAndNotesAreSilent) {
+  std::string notSoundFont = Wav("notes.sf2");
+  std::ofstream(notSoundFont) << "RIFF but not really";
+  struct Case {
+    std::string soundFont;
+    std::string warning;
+  } cases[] = {
+      {Wav("missing.sf2"), "the SoundFont '" + Wav("missing.sf2") + "' does not exist"},
+      {dir_.Path().string(), "'" + dir_.Path().string() + "' is not a SoundFont file"},
+      {notSoundFont, "'" + notSoundFont + "' is not a SoundFont file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.soundFont);
+    engine::LogCapture log;
+    std::vector<std::int16_t> samples = RenderToWav(
+        Wav("silent.wav"), 30,
+        [&](AudioSystem& system, int frame) { system.Post(AudioCommand::NoteOn(frame % 2, 60 + frame, 100, 0.2f)); },
+        c.soundFont);
+    EXPECT_EQ(log.CountLevel(engine::LogLevel::Warning), 1);
+    EXPECT_TRUE(log.Contains(c.warning)) << (log.Entries().empty() ? "" : log.Entries()[0].message);
+    ASSERT_EQ(samples.size(), 30u * kFrameSamples * kChannels);
+    EXPECT_THAT(samples, testing::Each(0));
+  }
+  EXPECT_EQ(Synth::FindSoundFont(dir_.Path().string()), "") << "a folder without one";
+}
+
+TEST_F(AudioSystemTest, AnUnwritableWavFileIsNamedOnceAndTheRunGoesOn) {
+  engine::LogCapture log;
+  std::string path = Wav("no-such-folder/run.wav");
+  AudioSystem system(AudioOptions::FromFlags(true, path, {}, {}));
+  EXPECT_EQ(system.Backend(), AudioBackend::Null);
+  for (int frame = 0; frame < 1200; ++frame) {
+    ASSERT_TRUE(system.Post(AudioCommand::NoteOn(0, 60, 100, 0.05f))) << "frame " << frame;
+    system.RenderFrame();
+  }
+  system.Finish();
+  ASSERT_EQ(log.CountLevel(engine::LogLevel::Warning), 1);
+  EXPECT_THAT(log.Entries()[0].message, HasSubstr("'" + path + "'"));
+}
+
+TEST_F(AudioSystemTest, TheNullBackendDrainsTheQueueEachFrameAndLoadsNothing) {
+  engine::LogCapture log;
+  AudioSystem system(AudioOptions::FromFlags(true, {}, {}, {}));
+  EXPECT_EQ(system.Backend(), AudioBackend::Null);
+  EXPECT_FALSE(system.HasSoundFont());
+  EXPECT_FALSE(system.LoadClip(Wav("whatever.wav")).Valid());
+  for (int frame = 0; frame < 100; ++frame) {
+    for (int i = 0; i < 100; ++i) ASSERT_TRUE(system.Post(AudioCommand::NoteOn(0, 60, 100, 1.0f)));
+    system.RenderFrame();
+  }
+  EXPECT_EQ(log.Entries().size(), 0u) << "no SoundFont is looked for";
+}
+
+TEST_F(AudioSystemTest, TheGamesSoundsReachTheSinkPannedFromTheListener) {
+  std::string tone = Wav("tone.wav");
+  audiotest::WriteWav(tone, kSampleRate, 1, std::vector<std::int16_t>(4800, 16000));
+  engine::AudioClip clip;
+  clip.sourcePath = "tone.wav";
+  std::string out = Wav("sink.wav");
+  {
+    AudioOptions options = AudioOptions::FromFlags(true, out, {}, dir_.Path().string());
+    AudioSystem system(options);
+    engine::Audio::SetSink(&system);
+    system.SetListener({0, 0, 0}, {1, 0, 0});
+    engine::Audio::PlayClipAtPoint(clip, {-10, 0, 0});  // fully left
+    system.RenderFrame();
+    engine::Audio::SetSink(nullptr);
+  }
+  std::vector<std::int16_t> samples = audiotest::WavSamples(out);
+  ASSERT_EQ(samples.size(), std::size_t{kFrameSamples} * kChannels);
+  EXPECT_NEAR(samples[100], 16000, 2);
+  EXPECT_EQ(samples[101], 0) << "nothing on the right";
+}
+
+}  // namespace

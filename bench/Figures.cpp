@@ -94,6 +94,11 @@ std::vector<Row> Rows() {
                   .limit = 50});
   rows.push_back({.label = "  jobs (cores, at most 8)", .figure = "jobs"});
   rows.push_back(AtMost("heap per key", "bytes_per_key", "B", 1024));
+  rows.push_back({.label = "audio block, 32 voices (CPU)", .figure = "audio_block_cpu_us", .unit = "us"});
+  rows.push_back({.label = "  p99 (CPU)", .figure = "audio_block_cpu_p99_us", .unit = "us"});
+  rows.push_back({.label = "  wall time", .figure = "audio_block_us", .unit = "us"});
+  rows.push_back(AtMost("  share of a core", "audio_core_percent", "%", 5));
+  rows.push_back(AtMost("  allocations mixing", "audio_allocations", "", 0));
   return rows;
 }
 

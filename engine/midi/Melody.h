@@ -30,6 +30,7 @@ struct Melody {
   std::vector<MelodyNote> notes;
 
   double SecondsPerBeat() const { return 60.0 / tempo; }
+  double Seconds(const MelodyNote& note) const { return note.Beats() * SecondsPerBeat(); }
   bool operator==(const Melody&) const = default;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 
@@ -306,6 +307,71 @@ MelodyExtract ExtractMelody(const MidiFile& file, std::string_view name, int tra
     line.notes.push_back(out);
   }
   return MelodyExtract{std::move(line), {}};
+}
+
+namespace {
+
+// Written lengths in 24ths of a beat, longest first.
+struct Written {
+  int units;
+  int denominator;
+  int dots;
+};
+
+const std::vector<Written>& WrittenLengths() {
+  static const std::vector<Written> lengths = [] {
+    std::vector<Written> all;
+    for (int denominator : {1, 2, 3, 4, 6, 8, 12, 16, 24, 32, 48}) {
+      for (int dots = 0; dots <= 2; ++dots) {
+        MelodyNote note{MelodyNote::kRest, denominator, dots};
+        double units = note.Beats() * 24.0;
+        if (units != std::floor(units)) continue;
+        if (dots > 0 && (denominator % 3) == 0) continue;  // no dotted triplets
+        all.push_back({static_cast<int>(units), denominator, dots});
+      }
+    }
+    std::stable_sort(all.begin(), all.end(), [](const Written& a, const Written& b) { return a.units > b.units; });
+    return all;
+  }();
+  return lengths;
+}
+
+const Written& Nearest(int units) {
+  const Written* best = &WrittenLengths().front();
+  for (const Written& w : WrittenLengths())
+    if (std::abs(w.units - units) < std::abs(best->units - units)) best = &w;
+  return *best;
+}
+
+}  // namespace
+
+Melody WriteDown(const MelodyLine& line, const MidiFile& file) {
+  Melody melody;
+  if (!file.tempos.empty()) {
+    double tempo = 60e6 / file.tempos.front().microsecondsPerQuarter;
+    melody.tempo = std::round(tempo * 100.0) / 100.0;
+  }
+  long long written = 0;  // 24ths of a beat written so far
+  for (const MelodyLineNote& note : line.notes) {
+    long long start = std::llround(note.startBeats * 24.0);
+    long long end = std::max(std::llround((note.startBeats + note.lengthBeats) * 24.0), start + 1);
+    // A gap becomes rests, the longest first; one shorter than the shortest rest is dropped.
+    while (start - written >= WrittenLengths().back().units) {
+      const Written* rest = nullptr;
+      for (const Written& w : WrittenLengths())
+        if (w.units <= start - written) {
+          rest = &w;
+          break;
+        }
+      melody.notes.push_back({MelodyNote::kRest, rest->denominator, rest->dots});
+      written += rest->units;
+    }
+    long long from = std::max(start, written);
+    const Written& length = Nearest(static_cast<int>(std::min<long long>(std::max<long long>(end - from, 1), 1 << 20)));
+    melody.notes.push_back({note.pitch, length.denominator, length.dots});
+    written = from + length.units;
+  }
+  return melody;
 }
 
 }  // namespace engine::midi

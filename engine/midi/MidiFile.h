@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/midi/Melody.h"
+
 namespace engine::midi {
 
 // A note of a Standard MIDI File, its times in ticks, seconds (the tempo map applied) and
@@ -83,5 +85,11 @@ inline constexpr int kBusiestTrack = -1;
 // out; each note is cut where the next melody note starts, so the line never overlaps itself.
 MelodyExtract ExtractMelody(const MidiFile& file, std::string_view name, int track = kBusiestTrack,
                             std::size_t maxNotes = kMaxMelodyNotes);
+
+// The line as a written melody, for a level file: onsets and ends snapped to a 24th of a beat
+// (sixteenths and eighth-note triplets are exact), gaps written as rests, each note's length
+// the nearest one the text form has, the tempo the file's first. No ties: a note keeps one
+// written length.
+Melody WriteDown(const MelodyLine& line, const MidiFile& file);
 
 }  // namespace engine::midi

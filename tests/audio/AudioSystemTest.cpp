@@ -3,9 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include "audio/AudioTestSupport.h"
@@ -240,6 +243,62 @@ TEST_F(AudioSystemTest, TheGamesSoundsReachTheSinkPannedFromTheListener) {
   ASSERT_EQ(samples.size(), std::size_t{kFrameSamples} * kChannels);
   EXPECT_NEAR(samples[100], 16000, 2);
   EXPECT_EQ(samples[101], 0) << "nothing on the right";
+}
+
+// SDL's disk driver stands in for a sound card: it calls the callback from its own thread in
+// real time and writes what it gets to a file.
+class DeviceTest : public AudioSystemTest {
+ protected:
+  void SetUp() override {
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", Wav("device.raw").c_str(), 1);
+  }
+  void TearDown() override {
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("SDL_DISKAUDIOFILE");
+  }
+};
+
+TEST_F(DeviceTest, TheDeviceCallbackPlaysWhatTheGameThreadPosts) {
+  std::string tone = Wav("tone.wav");
+  audiotest::WriteWav(tone, kSampleRate, 2, std::vector<std::int16_t>(2 * kSampleRate, 16384));
+  {
+    engine::LogCapture log;
+    AudioSystem system(AudioOptions::FromFlags(false, {}, {}, {}));
+    if (system.Backend() != AudioBackend::Device) GTEST_SKIP() << "SDL's disk audio driver did not open";
+    // The game thread posts frame after frame while the device's thread drains.
+    for (int frame = 0; frame < 20; ++frame) {
+      if (frame == 0) system.Post(AudioCommand::PlayClip(system.LoadClip(tone), 1.0f, -1.0f));
+      for (int i = 0; i < 100; ++i) ASSERT_TRUE(system.Post(AudioCommand::MasterGain(1.0f))) << frame;
+      system.RenderFrame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(16));
+    }
+  }
+  std::vector<std::uint8_t> bytes = audiotest::ReadBytes(Wav("device.raw"));
+  std::vector<float> samples(bytes.size() / sizeof(float));
+  std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+  // The device starts before the clip is posted: it plays silence until then.
+  std::size_t first = 0;
+  while (first < samples.size() && samples[first] == 0.0f) ++first;
+  ASSERT_LT(first + 2 * 512, samples.size()) << "the clip and a buffer after it were played";
+  EXPECT_EQ(first % 2, 0u) << "the clip starts on the left";
+  for (std::size_t i = first; i < first + 2 * 512; i += 2) {
+    ASSERT_NEAR(samples[i], 0.5f, 1e-3f) << "the clip, left, sample " << i;
+    ASSERT_EQ(samples[i + 1], 0.0f) << "nothing right, sample " << i;
+  }
+}
+
+TEST_F(DeviceTest, NoSoundDeviceIsReportedAndTheGamePlaysOnSilent) {
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  engine::LogCapture log;
+  AudioSystem system(AudioOptions::FromFlags(false, {}, {}, {}));
+  EXPECT_EQ(system.Backend(), AudioBackend::Null);
+  ASSERT_GE(log.CountLevel(engine::LogLevel::Warning), 1);
+  EXPECT_TRUE(log.Contains("playing on without sound"));
+  for (int frame = 0; frame < 100; ++frame) {
+    for (int i = 0; i < 100; ++i) ASSERT_TRUE(system.Post(AudioCommand::NoteOn(0, 60, 90, 0.1f)));
+    system.RenderFrame();
+  }
 }
 
 }  // namespace

@@ -231,3 +231,40 @@ TEST(MidiFile, AMissingFileIsNamed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MidiFile, ALineIsWrittenDownAsAMelody) {
+  auto zero = ParseMidi(FormatZero(), "zero.mid");
+  ASSERT_TRUE(zero.file) << zero.error;
+  EXPECT_EQ(engine::midi::WriteMelody(engine::midi::WriteDown(*ExtractMelody(*zero.file, "z").line, *zero.file)),
+            "C4/4 D4/4 E4/4");
+  auto one = ParseMidi(FormatOne(), "one.mid");
+  ASSERT_TRUE(one.file) << one.error;
+  EXPECT_EQ(engine::midi::WriteMelody(engine::midi::WriteDown(*ExtractMelody(*one.file, "o").line, *one.file)),
+            "@100 G4/4 A4/4");
+
+  struct Case {
+    const char* what;
+    std::vector<engine::midi::MelodyLineNote> notes;
+    const char* written;
+  } cases[] = {
+      {"played a little early and short, then a gap",
+       {{60, 100, 0, 0, 0.02, 0.45}, {62, 100, 0, 0, 1.0, 1.0}},
+       "C4/8 R/8 D4/4"},
+      {"a triplet and a dotted quarter after a long gap",
+       {{60, 100, 0, 0, 0, 1.0 / 3}, {62, 100, 0, 0, 1.0 / 3, 1.0 / 3}, {64, 100, 0, 0, 2.0 / 3, 1.0 / 3},
+        {65, 100, 0, 0, 7.0, 1.5}},
+       "C4/12 D4/12 E4/12 R/1. F4/4."},
+  };
+  MidiFile noTempo;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    engine::midi::MelodyLine line;
+    line.notes = c.notes;
+    std::string written = engine::midi::WriteMelody(engine::midi::WriteDown(line, noTempo));
+    EXPECT_EQ(written, c.written);
+  }
+}
+
+}  // namespace

@@ -32,7 +32,8 @@ constexpr int kVoices = 32;
 
 double Percentile(std::vector<double> values, double share) {
   if (values.empty()) return 0;
-  auto at = values.begin() + static_cast<std::ptrdiff_t>(share * static_cast<double>(values.size() - 1));
+  auto at =
+      values.begin() + static_cast<std::ptrdiff_t>(share * static_cast<double>(values.size() - 1));
   std::nth_element(values.begin(), at, values.end());
   return *at;
 }
@@ -42,7 +43,8 @@ std::vector<float> Tone(int index) {
   std::vector<float> samples(static_cast<std::size_t>(3 * kSampleRate) * kChannels);
   double step = 2 * 3.14159265358979 * (220.0 + 30.0 * index) / kSampleRate;
   for (std::size_t i = 0; i < samples.size() / 2; ++i) {
-    float v = static_cast<float>(0.2 * std::sin(step * double(i)) * std::exp(-double(i) / kSampleRate));
+    float v =
+        static_cast<float>(0.2 * std::sin(step * double(i)) * std::exp(-double(i) / kSampleRate));
     samples[2 * i] = v;
     samples[2 * i + 1] = v;
   }
@@ -51,8 +53,10 @@ std::vector<float> Tone(int index) {
 
 void StrikeAll(Mixer& mixer, const std::vector<ClipHandle>& clips) {
   for (int i = 0; i < kVoices / 2; ++i) {
-    mixer.Post(AudioCommand::PlayClip(clips[static_cast<std::size_t>(i)], 0.5f, -1.0f + 2.0f * float(i) / 15.0f));
-    mixer.Post(AudioCommand::NoteOn(i % 2 == 0 ? kChannelPiano : kChannelBells, 48 + 2 * i, 90, 2.5f));
+    mixer.Post(AudioCommand::PlayClip(clips[static_cast<std::size_t>(i)], 0.5f,
+                                      -1.0f + 2.0f * float(i) / 15.0f));
+    mixer.Post(
+        AudioCommand::NoteOn(i % 2 == 0 ? kChannelPiano : kChannelBells, 48 + 2 * i, 90, 2.5f));
   }
 }
 

@@ -6,7 +6,9 @@
 namespace engine::audio {
 
 namespace {
-std::uint8_t Midi(int value, int low, int high) { return static_cast<std::uint8_t>(std::clamp(value, low, high)); }
+std::uint8_t Midi(int value, int low, int high) {
+  return static_cast<std::uint8_t>(std::clamp(value, low, high));
+}
 }  // namespace
 
 AudioCommand AudioCommand::PlayClip(ClipHandle clip, float volume, float pan) {
@@ -39,7 +41,9 @@ AudioCommand AudioCommand::NoteOff(int channel, int key) {
   return c;
 }
 
-AudioCommand AudioCommand::AllOff() { return AudioCommand{}; }
+AudioCommand AudioCommand::AllOff() {
+  return AudioCommand{};
+}
 
 AudioCommand AudioCommand::MasterGain(float gain) {
   AudioCommand c;

@@ -25,7 +25,15 @@ inline constexpr int kMidiChannels = 16;
 
 // One fixed-size message from the game thread to the mixer.
 struct AudioCommand {
-  enum class Type : std::uint8_t { PlayClip, NoteOn, NoteOff, AllOff, SetMasterGain, SetMute, SetProgram };
+  enum class Type : std::uint8_t {
+    PlayClip,
+    NoteOn,
+    NoteOff,
+    AllOff,
+    SetMasterGain,
+    SetMute,
+    SetProgram
+  };
 
   Type type = Type::AllOff;
   std::uint8_t channel = 0;
@@ -33,8 +41,8 @@ struct AudioCommand {
   std::uint8_t velocity = 0;  // 1..127
   bool mute = false;
   ClipHandle clip;
-  float volume = 1.0f;  // a clip's gain, or the master gain
-  float pan = 0.0f;     // -1 left .. 1 right
+  float volume = 1.0f;              // a clip's gain, or the master gain
+  float pan = 0.0f;                 // -1 left .. 1 right
   std::uint32_t lengthSamples = 0;  // a note's length; 0 holds it until its NoteOff
 
   static AudioCommand PlayClip(ClipHandle clip, float volume = 1.0f, float pan = 0.0f);

@@ -24,7 +24,9 @@ std::unique_ptr<Synth> SynthFor(const AudioOptions& options) {
 AudioOptions AudioOptions::FromFlags(bool headless, std::string audioOut, std::string soundFont,
                                      std::string assetsFolder) {
   AudioOptions options;
-  options.backend = !audioOut.empty() ? AudioBackend::WavFile : headless ? AudioBackend::Null : AudioBackend::Device;
+  options.backend = !audioOut.empty() ? AudioBackend::WavFile
+                    : headless        ? AudioBackend::Null
+                                      : AudioBackend::Device;
   options.wavPath = std::move(audioOut);
   options.soundFont = std::move(soundFont);
   options.assetsFolder = std::move(assetsFolder);
@@ -32,8 +34,12 @@ AudioOptions AudioOptions::FromFlags(bool headless, std::string audioOut, std::s
 }
 
 AudioSystem::AudioSystem(const AudioOptions& options)
-    : options_(options), backend_(options.backend), synth_(SynthFor(options)), mixer_(clips_, synth_.get()) {
-  if (backend_ == AudioBackend::WavFile && !wav_.Open(options_.wavPath)) backend_ = AudioBackend::Null;
+    : options_(options),
+      backend_(options.backend),
+      synth_(SynthFor(options)),
+      mixer_(clips_, synth_.get()) {
+  if (backend_ == AudioBackend::WavFile && !wav_.Open(options_.wavPath))
+    backend_ = AudioBackend::Null;
   if (backend_ == AudioBackend::Device && !OpenDevice()) backend_ = AudioBackend::Null;
 }
 
@@ -45,11 +51,14 @@ AudioSystem::~AudioSystem() {
   Finish();
 }
 
-bool AudioSystem::HasSoundFont() const { return synth_ && synth_->HasSoundFont(); }
+bool AudioSystem::HasSoundFont() const {
+  return synth_ && synth_->HasSoundFont();
+}
 
 bool AudioSystem::OpenDevice() {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    Log::Warning(std::string("audio: no sound device (") + SDL_GetError() + "); playing on without sound");
+    Log::Warning(std::string("audio: no sound device (") + SDL_GetError() +
+                 "); playing on without sound");
     return false;
   }
   SDL_AudioSpec want{};
@@ -74,7 +83,8 @@ bool AudioSystem::OpenDevice() {
 
 void AudioSystem::DeviceCallback(void* self, std::uint8_t* stream, int bytes) {
   auto* system = static_cast<AudioSystem*>(self);
-  system->mixer_.Render(reinterpret_cast<float*>(stream), bytes / static_cast<int>(sizeof(float) * kChannels));
+  system->mixer_.Render(reinterpret_cast<float*>(stream),
+                        bytes / static_cast<int>(sizeof(float) * kChannels));
 }
 
 ClipHandle AudioSystem::LoadClip(const std::string& path) {
@@ -110,7 +120,9 @@ void AudioSystem::RenderFrame() {
   }
 }
 
-void AudioSystem::Finish() { wav_.Close(); }
+void AudioSystem::Finish() {
+  wav_.Close();
+}
 
 void AudioSystem::PlayClip(const AudioClip& clip, Vector3 position, float volume) {
   auto found = assetClips_.find(&clip);
@@ -119,7 +131,8 @@ void AudioSystem::PlayClip(const AudioClip& clip, Vector3 position, float volume
     found = assetClips_.find(&clip);
   }
   if (!found->second.Valid()) return;
-  Post(AudioCommand::PlayClip(found->second, volume, PanFromPosition(position, listener_, listenerRight_)));
+  Post(AudioCommand::PlayClip(found->second, volume,
+                              PanFromPosition(position, listener_, listenerRight_)));
 }
 
 void AudioSystem::PlayNote(int channel, int pitch, int velocity, float seconds) {

@@ -27,10 +27,12 @@ std::vector<float> DecodeWav(const std::string& path, std::string& error) {
     error = "has " + std::to_string(spec.channels) + " channels, expected mono or stereo";
   } else {
     SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, kChannels, kSampleRate) < 0) {
+    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, kChannels,
+                          kSampleRate) < 0) {
       error = SDL_GetError();
     } else {
-      std::vector<Uint8> work(static_cast<std::size_t>(length) * static_cast<std::size_t>(std::max(cvt.len_mult, 1)));
+      std::vector<Uint8> work(static_cast<std::size_t>(length) *
+                              static_cast<std::size_t>(std::max(cvt.len_mult, 1)));
       std::memcpy(work.data(), buffer, length);
       cvt.buf = work.data();
       cvt.len = static_cast<int>(length);
@@ -69,7 +71,8 @@ ClipHandle ClipBank::Load(const std::string& path) {
 ClipHandle ClipBank::Add(std::string name, std::vector<float> interleavedStereo) {
   int count = count_.load(std::memory_order_relaxed);
   if (count >= kMaxClips) {
-    Log::Warning("audio: more than " + std::to_string(kMaxClips) + " sounds; '" + name + "' is not loaded");
+    Log::Warning("audio: more than " + std::to_string(kMaxClips) + " sounds; '" + name +
+                 "' is not loaded");
     return {};
   }
   if (interleavedStereo.size() % kChannels) interleavedStereo.pop_back();

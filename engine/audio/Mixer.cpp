@@ -103,7 +103,8 @@ void Mixer::Advance(float* out, int frames, bool render) {
     if (render) {
       if (synth_) {
         synth_->Render(synthBlock_.data(), n);
-        std::memcpy(block, synthBlock_.data(), sizeof(float) * static_cast<std::size_t>(n) * kChannels);
+        std::memcpy(block, synthBlock_.data(),
+                    sizeof(float) * static_cast<std::size_t>(n) * kChannels);
       } else {
         std::memset(block, 0, sizeof(float) * static_cast<std::size_t>(n) * kChannels);
       }
@@ -115,7 +116,8 @@ void Mixer::Advance(float* out, int frames, bool render) {
         std::uint32_t left = voice.clip.frames - voice.position;
         std::uint32_t count = std::min<std::uint32_t>(left, static_cast<std::uint32_t>(n));
         if (render) {
-          const float* source = voice.clip.samples + static_cast<std::size_t>(voice.position) * kChannels;
+          const float* source =
+              voice.clip.samples + static_cast<std::size_t>(voice.position) * kChannels;
           for (std::uint32_t i = 0; i < count; ++i) {
             block[2 * i] += source[2 * i] * voice.gainLeft;
             block[2 * i + 1] += source[2 * i + 1] * voice.gainRight;

@@ -9,10 +9,12 @@ namespace engine::audio {
 float PanFromPosition(Vector3 source, Vector3 listener, Vector3 listenerRight) {
   float dx = source.x - listener.x, dy = source.y - listener.y, dz = source.z - listener.z;
   float distance = std::sqrt(dx * dx + dy * dy + dz * dz);
-  float rightLength = std::sqrt(listenerRight.x * listenerRight.x + listenerRight.y * listenerRight.y +
-                                listenerRight.z * listenerRight.z);
+  float rightLength =
+      std::sqrt(listenerRight.x * listenerRight.x + listenerRight.y * listenerRight.y +
+                listenerRight.z * listenerRight.z);
   if (!(distance > 1e-6f) || !(rightLength > 1e-6f)) return 0.0f;
-  float along = (dx * listenerRight.x + dy * listenerRight.y + dz * listenerRight.z) / (distance * rightLength);
+  float along = (dx * listenerRight.x + dy * listenerRight.y + dz * listenerRight.z) /
+                (distance * rightLength);
   return std::isfinite(along) ? std::clamp(along, -1.0f, 1.0f) : 0.0f;
 }
 

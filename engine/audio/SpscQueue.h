@@ -13,7 +13,8 @@ namespace engine::audio {
 template <typename T, std::size_t Capacity>
 class SpscQueue {
   static_assert(std::is_trivially_copyable_v<T>);
-  static_assert(Capacity > 0 && (Capacity & (Capacity - 1)) == 0, "capacity must be a power of two");
+  static_assert(Capacity > 0 && (Capacity & (Capacity - 1)) == 0,
+                "capacity must be a power of two");
 
  public:
   static constexpr std::size_t kCapacity = Capacity;

@@ -37,8 +37,8 @@ Synth::Synth(const std::string& soundFont) {
   QuietFluidSynth();
   std::string path = soundFont.empty() ? FindSoundFont() : soundFont;
   if (path.empty()) {
-    Log::Warning(std::string("audio: no SoundFont (FluidR3_GM.sf2 or TimGM6mb.sf2) in ") + kSoundFontFolder +
-                 " and none given with --soundfont; notes will be silent");
+    Log::Warning(std::string("audio: no SoundFont (FluidR3_GM.sf2 or TimGM6mb.sf2) in ") +
+                 kSoundFontFolder + " and none given with --soundfont; notes will be silent");
     return;
   }
   std::error_code ec;
@@ -88,7 +88,8 @@ void Synth::NoteOff(int channel, int key) {
 
 void Synth::AllOff() {
   if (!synth_) return;
-  for (int channel = 0; channel < kMidiChannels; ++channel) fluid_synth_all_notes_off(synth_, channel);
+  for (int channel = 0; channel < kMidiChannels; ++channel)
+    fluid_synth_all_notes_off(synth_, channel);
 }
 
 void Synth::SetProgram(int channel, int program) {

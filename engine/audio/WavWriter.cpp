@@ -60,8 +60,8 @@ bool WavWriter::Open(const std::string& path) {
 }
 
 void WavWriter::Fail(const char* what) {
-  Log::Warning("audio: " + std::string(what) + " the sound file '" + path_ + "' (" + std::strerror(errno) +
-               "); the rest of the run is not recorded");
+  Log::Warning("audio: " + std::string(what) + " the sound file '" + path_ + "' (" +
+               std::strerror(errno) + "); the rest of the run is not recorded");
   std::fclose(file_);
   file_ = nullptr;
 }
@@ -102,7 +102,8 @@ void WavWriter::Close() {
   }
   if (std::fclose(file_) != 0) {
     file_ = nullptr;
-    Log::Warning("audio: cannot finish the sound file '" + path_ + "' (" + std::strerror(errno) + ")");
+    Log::Warning("audio: cannot finish the sound file '" + path_ + "' (" + std::strerror(errno) +
+                 ")");
   }
   file_ = nullptr;
 }

@@ -10,7 +10,8 @@ namespace {
 constexpr int kMaxDenominator = 64;
 constexpr double kMinTempo = 1.0;
 constexpr double kMaxTempo = 1000.0;
-constexpr const char* kSharpNames[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
+constexpr const char* kSharpNames[12] = {"C",  "C#", "D",  "D#", "E",  "F",
+                                         "F#", "G",  "G#", "A",  "A#", "B"};
 
 bool ReadInt(std::string_view text, int& value) {
   if (text.empty()) return false;
@@ -90,7 +91,9 @@ MelodyParse ParseMelody(std::string_view text) {
       continue;
     }
     std::size_t start = i;
-    while (i < text.size() && text[i] != ' ' && text[i] != '\t' && text[i] != '\n' && text[i] != '\r') ++i;
+    while (i < text.size() && text[i] != ' ' && text[i] != '\t' && text[i] != '\n' &&
+           text[i] != '\r')
+      ++i;
     std::string_view token = text.substr(start, i - start);
     ++tokenNumber;
     if (token == "|") continue;
@@ -106,7 +109,8 @@ MelodyParse ParseMelody(std::string_view text) {
       continue;
     }
     std::size_t slash = token.find('/');
-    if (slash == std::string_view::npos) return fail(start, token, "no length (write E4/4 for a quarter)");
+    if (slash == std::string_view::npos)
+      return fail(start, token, "no length (write E4/4 for a quarter)");
     MelodyNote note;
     if (std::string problem = ReadPitch(token.substr(0, slash), note.pitch); !problem.empty())
       return fail(start, token, problem);

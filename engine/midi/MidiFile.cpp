@@ -104,7 +104,8 @@ MidiRead ParseMidi(std::span<const std::uint8_t> bytes, std::string_view name) {
     return fail("truncated in the header chunk");
   if (format == 2) return fail("format 2 (independent sequences) is not supported");
   if (format > 2) return fail("unknown format " + std::to_string(format));
-  if (division & 0x8000u) return fail("SMPTE time division is not supported (only ticks per quarter note)");
+  if (division & 0x8000u)
+    return fail("SMPTE time division is not supported (only ticks per quarter note)");
   if (division == 0) return fail("a time division of 0 ticks per quarter note");
   if (tracks == 0) return fail("no tracks");
 
@@ -119,7 +120,8 @@ MidiRead ParseMidi(std::span<const std::uint8_t> bytes, std::string_view name) {
     std::uint32_t length = 0;
     bool isTrack = chunk.Tag("MTrk");
     if (!chunk.Skip(4) || !chunk.U32(length))
-      return fail("truncated: " + std::to_string(tracks) + " tracks announced, " + std::to_string(track) + " found");
+      return fail("truncated: " + std::to_string(tracks) + " tracks announced, " +
+                  std::to_string(track) + " found");
     if (!chunk.Has(length))
       return fail("truncated: track " + std::to_string(track) + " runs past the end of the file");
     at = chunk.Offset() + length;
@@ -153,8 +155,10 @@ MidiRead ParseMidi(std::span<const std::uint8_t> bytes, std::string_view name) {
     const std::string where = "track " + std::to_string(track);
     while (!ended) {
       std::uint32_t delta = 0;
-      if (!events.Vlq(delta)) return fail("truncated: " + where + " ends without an end-of-track event");
-      if (delta > 0x0FFFFFFFu || tick > 0xFFFFFFFFu - delta) return fail(where + ": times past the largest tick");
+      if (!events.Vlq(delta))
+        return fail("truncated: " + where + " ends without an end-of-track event");
+      if (delta > 0x0FFFFFFFu || tick > 0xFFFFFFFFu - delta)
+        return fail(where + ": times past the largest tick");
       tick += delta;
       std::uint8_t status = 0;
       if (!events.Peek(status)) return fail("truncated: " + where + " ends after a delta time");
@@ -163,7 +167,8 @@ MidiRead ParseMidi(std::span<const std::uint8_t> bytes, std::string_view name) {
       } else if (running) {
         status = running;
       } else {
-        return fail(where + ": a data byte with no status before it (byte " + std::to_string(events.Offset()) + ")");
+        return fail(where + ": a data byte with no status before it (byte " +
+                    std::to_string(events.Offset()) + ")");
       }
       if (status == 0xFF) {
         running = 0;
@@ -198,19 +203,22 @@ MidiRead ParseMidi(std::span<const std::uint8_t> bytes, std::string_view name) {
         if (!events.Byte(data1) || (two && !events.Byte(data2)))
           return fail("truncated: a channel event of " + where + " runs past its track");
         if ((data1 | data2) & 0x80u)
-          return fail(where + ": a status byte where a data byte belongs (byte " + std::to_string(events.Offset()) + ")");
+          return fail(where + ": a status byte where a data byte belongs (byte " +
+                      std::to_string(events.Offset()) + ")");
         bool on = kind == 0x9 && data2 > 0;
         bool off = kind == 0x8 || (kind == 0x9 && data2 == 0);
         if (on || off) {
           // A note struck again while it sounds ends the earlier one first.
-          if (!endNote(channel, data1, tick)) return fail("more than " + std::to_string(kMaxMidiNotes) + " notes");
+          if (!endNote(channel, data1, tick))
+            return fail("more than " + std::to_string(kMaxMidiNotes) + " notes");
         }
         if (on) {
           if (sounding.size() >= 128 * 16) return fail(where + ": too many notes sounding at once");
           sounding.push_back({channel, data1, data2, tick});
         }
       }
-      if (!ended && events.AtEnd()) return fail("truncated: " + where + " ends without an end-of-track event");
+      if (!ended && events.AtEnd())
+        return fail("truncated: " + where + " ends without an end-of-track event");
     }
     while (!sounding.empty()) {
       if (!endNote(sounding.front().channel, sounding.front().pitch, tick))
@@ -222,7 +230,8 @@ MidiRead ParseMidi(std::span<const std::uint8_t> bytes, std::string_view name) {
 
   std::stable_sort(file.tempos.begin(), file.tempos.end(),
                    [](const MidiTempo& a, const MidiTempo& b) { return a.tick < b.tick; });
-  if (file.tempos.empty() || file.tempos.front().tick != 0) file.tempos.insert(file.tempos.begin(), MidiTempo{});
+  if (file.tempos.empty() || file.tempos.front().tick != 0)
+    file.tempos.insert(file.tempos.begin(), MidiTempo{});
   std::sort(file.notes.begin(), file.notes.end(), [](const MidiNote& a, const MidiNote& b) {
     if (a.startTick != b.startTick) return a.startTick < b.startTick;
     if (a.track != b.track) return a.track < b.track;
@@ -253,16 +262,19 @@ MidiRead ReadMidiFile(const std::string& path) {
   return ParseMidi(bytes, path);
 }
 
-MelodyExtract ExtractMelody(const MidiFile& file, std::string_view name, int track, std::size_t maxNotes) {
-  auto fail = [&](const std::string& what) { return MelodyExtract{std::nullopt, Problem(name, what)}; };
+MelodyExtract ExtractMelody(const MidiFile& file, std::string_view name, int track,
+                            std::size_t maxNotes) {
+  auto fail = [&](const std::string& what) {
+    return MelodyExtract{std::nullopt, Problem(name, what)};
+  };
   if (track == kBusiestTrack) {
     auto busiest = std::max_element(file.notesPerTrack.begin(), file.notesPerTrack.end());
     if (busiest == file.notesPerTrack.end() || *busiest == 0) return fail("no track has notes");
     track = static_cast<int>(busiest - file.notesPerTrack.begin());
   }
   if (track < 0 || track >= file.trackCount)
-    return fail("no track " + std::to_string(track) + " (the file has " + std::to_string(file.trackCount) +
-                ", numbered from 0)");
+    return fail("no track " + std::to_string(track) + " (the file has " +
+                std::to_string(file.trackCount) + ", numbered from 0)");
   if (file.notesPerTrack[static_cast<std::size_t>(track)] == 0)
     return fail("track " + std::to_string(track) + " has no notes");
 
@@ -286,7 +298,8 @@ MelodyExtract ExtractMelody(const MidiFile& file, std::string_view name, int tra
     i = next - 1;
     if (previous && coveredUntil > top->startTick && coveringPitch > top->pitch) continue;
     if (chosen.size() >= maxNotes)
-      return fail("the melody of track " + std::to_string(track) + " has more than " + std::to_string(maxNotes) + " notes");
+      return fail("the melody of track " + std::to_string(track) + " has more than " +
+                  std::to_string(maxNotes) + " notes");
     chosen.push_back(top);
     previous = top;
     coveredUntil = top->endTick;
@@ -330,7 +343,8 @@ const std::vector<Written>& WrittenLengths() {
         all.push_back({static_cast<int>(units), denominator, dots});
       }
     }
-    std::stable_sort(all.begin(), all.end(), [](const Written& a, const Written& b) { return a.units > b.units; });
+    std::stable_sort(all.begin(), all.end(),
+                     [](const Written& a, const Written& b) { return a.units > b.units; });
     return all;
   }();
   return lengths;
@@ -367,7 +381,8 @@ Melody WriteDown(const MelodyLine& line, const MidiFile& file) {
       written += rest->units;
     }
     long long from = std::max(start, written);
-    const Written& length = Nearest(static_cast<int>(std::min<long long>(std::max<long long>(end - from, 1), 1 << 20)));
+    const Written& length =
+        Nearest(static_cast<int>(std::min<long long>(std::max<long long>(end - from, 1), 1 << 20)));
     melody.notes.push_back({note.pitch, length.denominator, length.dots});
     written = from + length.units;
   }

@@ -40,11 +40,13 @@ std::vector<std::int16_t> RenderToWav(const std::string& path, int frames, const
   return audiotest::WavSamples(path);
 }
 
-bool HaveSoundFont() { return !Synth::FindSoundFont().empty(); }
+bool HaveSoundFont() {
+  return !Synth::FindSoundFont().empty();
+}
 
-#define REQUIRE_SOUNDFONT()                                                                    \
-  if (!HaveSoundFont())                                                                        \
-  GTEST_SKIP() << "no General MIDI SoundFont in " << Synth::kSoundFontFolder                   \
+#define REQUIRE_SOUNDFONT()                                                  \
+  if (!HaveSoundFont())                                                      \
+  GTEST_SKIP() << "no General MIDI SoundFont in " << Synth::kSoundFontFolder \
                << " (install timgm6mb-soundfont: scripts/deps)"
 
 // The strongest period of `signal` between the lags of 2000 Hz and 30 Hz, as a frequency,
@@ -55,13 +57,15 @@ double FundamentalHz(const std::vector<double>& signal) {
   std::size_t n = signal.size() - static_cast<std::size_t>(maxLag) - 2;
   for (int lag = 0; lag <= maxLag + 1; ++lag) {
     double sum = 0;
-    for (std::size_t i = 0; i < n; ++i) sum += signal[i] * signal[i + static_cast<std::size_t>(lag)];
+    for (std::size_t i = 0; i < n; ++i)
+      sum += signal[i] * signal[i + static_cast<std::size_t>(lag)];
     r[static_cast<std::size_t>(lag)] = sum;
   }
   // The first peak that comes within 90% of the highest, so that a multiple of the period
   // does not win by a hair.
   double best = 0;
-  for (int lag = minLag; lag <= maxLag; ++lag) best = std::max(best, r[static_cast<std::size_t>(lag)]);
+  for (int lag = minLag; lag <= maxLag; ++lag)
+    best = std::max(best, r[static_cast<std::size_t>(lag)]);
   int peak = minLag;
   for (int lag = minLag + 1; lag <= maxLag; ++lag) {
     auto at = [&](int l) { return r[static_cast<std::size_t>(l)]; };
@@ -105,9 +109,10 @@ TEST_F(AudioSystemTest, ANoteStartsInTheFrameItWasPlayedIn) {
   REQUIRE_SOUNDFONT();
   for (int startFrame : {0, 3, 7}) {
     SCOPED_TRACE(startFrame);
-    std::vector<std::int16_t> samples = RenderToWav(Wav("start.wav"), 12, [&](AudioSystem& system, int frame) {
-      if (frame == startFrame) system.Post(AudioCommand::NoteOn(kChannelPiano, 60, 110, 0.1f));
-    });
+    std::vector<std::int16_t> samples =
+        RenderToWav(Wav("start.wav"), 12, [&](AudioSystem& system, int frame) {
+          if (frame == startFrame) system.Post(AudioCommand::NoteOn(kChannelPiano, 60, 110, 0.1f));
+        });
     ASSERT_EQ(samples.size(), 12u * kFrameSamples * kChannels);
     std::size_t first = 0;
     while (first < samples.size() && samples[first] == 0) ++first;
@@ -121,28 +126,32 @@ TEST_F(AudioSystemTest, ARenderedNoteHasItsPitch) {
   REQUIRE_SOUNDFONT();
   for (int pitch : {48, 57, 60, 69, 76}) {
     SCOPED_TRACE("MIDI pitch " + std::to_string(pitch));
-    std::vector<std::int16_t> samples = RenderToWav(Wav("pitch.wav"), 60, [&](AudioSystem& system, int frame) {
-      if (frame == 0) system.Post(AudioCommand::NoteOn(kChannelPiano, pitch, 100, 1.0f));
-    });
+    std::vector<std::int16_t> samples =
+        RenderToWav(Wav("pitch.wav"), 60, [&](AudioSystem& system, int frame) {
+          if (frame == 0) system.Post(AudioCommand::NoteOn(kChannelPiano, pitch, 100, 1.0f));
+        });
     // The left channel from 0.1 s to 0.6 s, past the attack.
     std::vector<double> left;
-    for (std::size_t i = kSampleRate / 10; i < kSampleRate * 6 / 10; ++i) left.push_back(samples[2 * i]);
+    for (std::size_t i = kSampleRate / 10; i < kSampleRate * 6 / 10; ++i)
+      left.push_back(samples[2 * i]);
     double heard = FundamentalHz(left);
     double expected = 440.0 * std::pow(2.0, (pitch - 69) / 12.0);
-    EXPECT_LT(std::abs(12.0 * std::log2(heard / expected)), 1.0) << "heard " << heard << " Hz, expected " << expected;
+    EXPECT_LT(std::abs(12.0 * std::log2(heard / expected)), 1.0)
+        << "heard " << heard << " Hz, expected " << expected;
   }
 }
 
 TEST_F(AudioSystemTest, MuteGivesAllZeroSamples) {
   std::string tone = Wav("tone.wav");
   audiotest::WriteWav(tone, kSampleRate, 2, std::vector<std::int16_t>(20000, 9000));
-  std::vector<std::int16_t> samples = RenderToWav(Wav("muted.wav"), 20, [&](AudioSystem& system, int frame) {
-    if (frame == 0) {
-      system.SetMuted(true);
-      system.Post(AudioCommand::PlayClip(system.LoadClip(tone)));
-      system.Post(AudioCommand::NoteOn(kChannelPiano, 60, 127, 0.2f));
-    }
-  });
+  std::vector<std::int16_t> samples =
+      RenderToWav(Wav("muted.wav"), 20, [&](AudioSystem& system, int frame) {
+        if (frame == 0) {
+          system.SetMuted(true);
+          system.Post(AudioCommand::PlayClip(system.LoadClip(tone)));
+          system.Post(AudioCommand::NoteOn(kChannelPiano, 60, 127, 0.2f));
+        }
+      });
   ASSERT_EQ(samples.size(), 20u * kFrameSamples * kChannels);
   EXPECT_THAT(samples, testing::Each(0));
 }
@@ -150,11 +159,13 @@ TEST_F(AudioSystemTest, MuteGivesAllZeroSamples) {
 TEST_F(AudioSystemTest, TheSameCommandsWriteTheSameFile) {
   std::string tone = Wav("tone.wav");
   std::vector<std::int16_t> wave(4410);
-  for (std::size_t i = 0; i < wave.size(); ++i) wave[i] = static_cast<std::int16_t>(8000 * std::sin(0.05 * double(i)));
+  for (std::size_t i = 0; i < wave.size(); ++i)
+    wave[i] = static_cast<std::int16_t>(8000 * std::sin(0.05 * double(i)));
   audiotest::WriteWav(tone, 44100, 1, wave);
   auto script = [&](AudioSystem& system, int frame) {
     if (frame == 0) system.Post(AudioCommand::Program(kChannelBells, kProgramGlockenspiel));
-    if (frame % 9 == 0) system.Post(AudioCommand::NoteOn(frame % 2, 55 + frame % 17, 60 + frame, 0.3f));
+    if (frame % 9 == 0)
+      system.Post(AudioCommand::NoteOn(frame % 2, 55 + frame % 17, 60 + frame, 0.3f));
     if (frame % 13 == 5) {
       system.SetListener({0, 0, 0}, {1, 0, 0});
       system.Post(AudioCommand::PlayClip(system.LoadClip(tone), 0.8f, frame % 2 ? -0.5f : 0.7f));
@@ -187,7 +198,9 @@ TEST_F(AudioSystemTest, AMissingOrBadSoundFontWarnsOnceAndNotesAreSilent) {
     engine::LogCapture log;
     std::vector<std::int16_t> samples = RenderToWav(
         Wav("silent.wav"), 30,
-        [&](AudioSystem& system, int frame) { system.Post(AudioCommand::NoteOn(frame % 2, 60 + frame, 100, 0.2f)); },
+        [&](AudioSystem& system, int frame) {
+          system.Post(AudioCommand::NoteOn(frame % 2, 60 + frame, 100, 0.2f));
+        },
         c.soundFont);
     EXPECT_EQ(log.CountLevel(engine::LogLevel::Warning), 1);
     EXPECT_TRUE(log.Contains(c.warning)) << (log.Entries().empty() ? "" : log.Entries()[0].message);
@@ -265,11 +278,13 @@ TEST_F(DeviceTest, TheDeviceCallbackPlaysWhatTheGameThreadPosts) {
   {
     engine::LogCapture log;
     AudioSystem system(AudioOptions::FromFlags(false, {}, {}, {}));
-    if (system.Backend() != AudioBackend::Device) GTEST_SKIP() << "SDL's disk audio driver did not open";
+    if (system.Backend() != AudioBackend::Device)
+      GTEST_SKIP() << "SDL's disk audio driver did not open";
     // The game thread posts frame after frame while the device's thread drains.
     for (int frame = 0; frame < 20; ++frame) {
       if (frame == 0) system.Post(AudioCommand::PlayClip(system.LoadClip(tone), 1.0f, -1.0f));
-      for (int i = 0; i < 100; ++i) ASSERT_TRUE(system.Post(AudioCommand::MasterGain(1.0f))) << frame;
+      for (int i = 0; i < 100; ++i)
+        ASSERT_TRUE(system.Post(AudioCommand::MasterGain(1.0f))) << frame;
       system.RenderFrame();
       std::this_thread::sleep_for(std::chrono::milliseconds(16));
     }

@@ -25,7 +25,8 @@ inline std::vector<std::int16_t> WavSamples(const std::string& path) {
 }
 
 // A 16-bit PCM WAV file of `channels` channels at `rate`, its samples given interleaved.
-inline void WriteWav(const std::string& path, int rate, int channels, const std::vector<std::int16_t>& samples) {
+inline void WriteWav(const std::string& path, int rate, int channels,
+                     const std::vector<std::int16_t>& samples) {
   auto u32 = [](std::vector<std::uint8_t>& b, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) b.push_back(std::uint8_t(v >> (8 * i)));
   };
@@ -49,7 +50,8 @@ inline void WriteWav(const std::string& path, int rate, int channels, const std:
   u32(b, data);
   const auto* raw = reinterpret_cast<const std::uint8_t*>(samples.data());
   b.insert(b.end(), raw, raw + data);
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
 }  // namespace audiotest

@@ -44,7 +44,8 @@ class Smf {
   }
   void U16(int v) { bytes.insert(bytes.end(), {std::uint8_t(v >> 8), std::uint8_t(v)}); }
   void U32(std::uint32_t v) {
-    bytes.insert(bytes.end(), {std::uint8_t(v >> 24), std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v)});
+    bytes.insert(bytes.end(), {std::uint8_t(v >> 24), std::uint8_t(v >> 16), std::uint8_t(v >> 8),
+                               std::uint8_t(v)});
   }
 };
 
@@ -58,7 +59,11 @@ Bytes At(std::uint32_t delta, Bytes event) {
 }
 
 Bytes Tempo(std::uint32_t microsecondsPerQuarter) {
-  return {0xFF, 0x51, 0x03, std::uint8_t(microsecondsPerQuarter >> 16), std::uint8_t(microsecondsPerQuarter >> 8),
+  return {0xFF,
+          0x51,
+          0x03,
+          std::uint8_t(microsecondsPerQuarter >> 16),
+          std::uint8_t(microsecondsPerQuarter >> 8),
           std::uint8_t(microsecondsPerQuarter)};
 }
 
@@ -68,9 +73,9 @@ Bytes Tempo(std::uint32_t microsecondsPerQuarter) {
 Bytes FormatZero() {
   return Smf(0, 1, 480)
       .Track({At(0, {0xF0, 0x05, 0x7E, 0x7F, 0x09, 0x01, 0xF7}), At(0, Tempo(500000)),
-              At(0, {0x90, 60, 100}),  // C4 on
-              At(480, {60, 0}),        // C4 off, running status
-              At(0, {62, 90}),         // D4 on, running status
+              At(0, {0x90, 60, 100}),                         // C4 on
+              At(480, {60, 0}),                               // C4 off, running status
+              At(0, {62, 90}),                                // D4 on, running status
               At(480, Tempo(250000)), At(0, {0x80, 62, 64}),  // D4 off
               At(0, {0x90, 64, 80}), At(480, {64, 0})})
       .bytes;
@@ -83,8 +88,8 @@ Bytes FormatOne() {
       .Track({At(0, Tempo(600000)), At(0, {0x91, 36, 70}), At(1920, {0x81, 36, 0})})
       .Track({At(0, {0x90, 60, 100}), At(0, {64, 100}), At(0, {67, 110}),  // C E G
               At(240, {62, 100}),                                          // D4, under G4
-              At(240, {60, 0}), At(0, {64, 0}), At(0, {67, 0}), At(0, {62, 0}),
-              At(0, {69, 120}), At(480, {69, 0})})
+              At(240, {60, 0}), At(0, {64, 0}), At(0, {67, 0}), At(0, {62, 0}), At(0, {69, 120}),
+              At(480, {69, 0})})
       .bytes;
 }
 
@@ -163,7 +168,8 @@ TEST(MidiFile, BadFilesAreRefusedWithTheFileAndTheProblem) {
     Bytes bytes;
     const char* message;
   } cases[] = {
-      {"text", Bytes{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '!', '!'}, "not a MIDI file"},
+      {"text", Bytes{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '!', '!'},
+       "not a MIDI file"},
       {"empty", Bytes{}, "not a MIDI file"},
       {"format 2", format2, "format 2"},
       {"no tracks", noTracks, "no tracks"},
@@ -195,7 +201,10 @@ TEST(MidiFile, EveryTruncationOfAFileIsAnErrorNotACrash) {
 }
 
 TEST(MidiFile, MelodyErrorsNameTheTrack) {
-  Bytes conductorOnly = Smf(1, 2, 480).Track({At(0, Tempo(500000))}).Track({At(0, {0x90, 60, 1}), At(10, {60, 0})}).bytes;
+  Bytes conductorOnly = Smf(1, 2, 480)
+                            .Track({At(0, Tempo(500000))})
+                            .Track({At(0, {0x90, 60, 1}), At(10, {60, 0})})
+                            .bytes;
   auto read = ParseMidi(conductorOnly, "song.mid");
   ASSERT_TRUE(read.file) << read.error;
   EXPECT_EQ(ExtractMelody(*read.file, "song.mid", 0).error, "song.mid: track 0 has no notes");
@@ -237,11 +246,13 @@ namespace {
 TEST(MidiFile, ALineIsWrittenDownAsAMelody) {
   auto zero = ParseMidi(FormatZero(), "zero.mid");
   ASSERT_TRUE(zero.file) << zero.error;
-  EXPECT_EQ(engine::midi::WriteMelody(engine::midi::WriteDown(*ExtractMelody(*zero.file, "z").line, *zero.file)),
+  EXPECT_EQ(engine::midi::WriteMelody(
+                engine::midi::WriteDown(*ExtractMelody(*zero.file, "z").line, *zero.file)),
             "C4/4 D4/4 E4/4");
   auto one = ParseMidi(FormatOne(), "one.mid");
   ASSERT_TRUE(one.file) << one.error;
-  EXPECT_EQ(engine::midi::WriteMelody(engine::midi::WriteDown(*ExtractMelody(*one.file, "o").line, *one.file)),
+  EXPECT_EQ(engine::midi::WriteMelody(
+                engine::midi::WriteDown(*ExtractMelody(*one.file, "o").line, *one.file)),
             "@100 G4/4 A4/4");
 
   struct Case {
@@ -253,7 +264,9 @@ TEST(MidiFile, ALineIsWrittenDownAsAMelody) {
        {{60, 100, 0, 0, 0.02, 0.45}, {62, 100, 0, 0, 1.0, 1.0}},
        "C4/8 R/8 D4/4"},
       {"a triplet and a dotted quarter after a long gap",
-       {{60, 100, 0, 0, 0, 1.0 / 3}, {62, 100, 0, 0, 1.0 / 3, 1.0 / 3}, {64, 100, 0, 0, 2.0 / 3, 1.0 / 3},
+       {{60, 100, 0, 0, 0, 1.0 / 3},
+        {62, 100, 0, 0, 1.0 / 3, 1.0 / 3},
+        {64, 100, 0, 0, 2.0 / 3, 1.0 / 3},
         {65, 100, 0, 0, 7.0, 1.5}},
        "C4/12 D4/12 E4/12 R/1. F4/4."},
   };

@@ -19,7 +19,8 @@ using namespace engine::audio;
 
 // A clip of one constant value on both channels.
 ClipHandle Constant(ClipBank& bank, float value, int frames) {
-  return bank.Add("constant", std::vector<float>(static_cast<std::size_t>(frames) * kChannels, value));
+  return bank.Add("constant",
+                  std::vector<float>(static_cast<std::size_t>(frames) * kChannels, value));
 }
 
 std::vector<float> Render(Mixer& mixer, int frames) {
@@ -35,12 +36,12 @@ TEST(Pan, FollowsTheBearingFromTheListener) {
     engine::Vector3 source;
     float pan;
   } cases[] = {
-      {{11, 2, 3}, 1.0f},                       // right
-      {{-4, 2, 3}, -1.0f},                      // left
-      {{1, 2, 50}, 0.0f},                       // ahead
-      {{1, 2, -50}, 0.0f},                      // behind
-      {{2, 2, 4}, std::sqrt(0.5f)},             // 45 degrees right
-      {{1, 2, 3}, 0.0f},                        // on the listener
+      {{11, 2, 3}, 1.0f},            // right
+      {{-4, 2, 3}, -1.0f},           // left
+      {{1, 2, 50}, 0.0f},            // ahead
+      {{1, 2, -50}, 0.0f},           // behind
+      {{2, 2, 4}, std::sqrt(0.5f)},  // 45 degrees right
+      {{1, 2, 3}, 0.0f},             // on the listener
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.source.x << "," << c.source.y << "," << c.source.z);
@@ -83,7 +84,8 @@ TEST(Mixer, ClipsMixWithTheirVolumeAndPanAndEnd) {
 TEST(Mixer, AFullPoolStealsTheOldestVoice) {
   ClipBank bank;
   std::vector<ClipHandle> clips;
-  for (int i = 0; i < Mixer::kMaxVoices + 1; ++i) clips.push_back(Constant(bank, float(i + 1) / 4096.0f, 1000));
+  for (int i = 0; i < Mixer::kMaxVoices + 1; ++i)
+    clips.push_back(Constant(bank, float(i + 1) / 4096.0f, 1000));
   Mixer mixer(bank, nullptr);
   for (ClipHandle clip : clips) mixer.Post(AudioCommand::PlayClip(clip, 1.0f, -1.0f));
   std::vector<float> out = Render(mixer, 1);
@@ -130,7 +132,8 @@ TEST(Mixer, NotesEndAfterTheirLengthOrTheirNoteOff) {
 TEST(Mixer, CommandsPastTheQueueAreDroppedAndCounted) {
   ClipBank bank;
   Mixer mixer(bank, nullptr);
-  for (std::size_t i = 0; i < Mixer::kQueueCapacity; ++i) ASSERT_TRUE(mixer.Post(AudioCommand::Mute(false)));
+  for (std::size_t i = 0; i < Mixer::kQueueCapacity; ++i)
+    ASSERT_TRUE(mixer.Post(AudioCommand::Mute(false)));
   EXPECT_FALSE(mixer.Post(AudioCommand::Mute(false)));
   EXPECT_EQ(mixer.DroppedCommands(), 1u);
   mixer.Skip(800);

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 
 #include "engine/audio/AudioCommand.h"
@@ -20,6 +21,15 @@ void QuietFluidSynth() {
     for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
       fluid_set_log_function(level, nullptr, nullptr);
   });
+}
+
+// A SoundFont 2 file is a RIFF file of form "sfbk". Checked here rather than with
+// fluid_is_soundfont, which hands other files to libinstpatch (and it keeps some memory).
+bool LooksLikeSoundFont(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  char head[12] = {};
+  if (!in.read(head, sizeof head)) return false;
+  return std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "sfbk", 4) == 0;
 }
 
 }  // namespace
@@ -46,7 +56,7 @@ Synth::Synth(const std::string& soundFont) {
     Log::Warning("audio: the SoundFont '" + path + "' does not exist; notes will be silent");
     return;
   }
-  if (!std::filesystem::is_regular_file(path, ec) || !fluid_is_soundfont(path.c_str())) {
+  if (!std::filesystem::is_regular_file(path, ec) || !LooksLikeSoundFont(path)) {
     Log::Warning("audio: '" + path + "' is not a SoundFont file; notes will be silent");
     return;
   }

@@ -185,6 +185,8 @@ TEST_F(AudioSystemTest, TheSameCommandsWriteTheSameFile) {
 TEST_F(AudioSystemTest, AMissingOrBadSoundFontWarnsOnceAndNotesAreSilent) {
   std::string notSoundFont = Wav("notes.sf2");
   std::ofstream(notSoundFont) << "RIFF but not really";
+  std::string brokenSoundFont = Wav("broken.sf2");
+  std::ofstream(brokenSoundFont, std::ios::binary) << std::string("RIFF\x10\0\0\0sfbkLIST\x04\0\0\0INFO", 24);
   struct Case {
     std::string soundFont;
     std::string warning;
@@ -192,6 +194,7 @@ TEST_F(AudioSystemTest, AMissingOrBadSoundFontWarnsOnceAndNotesAreSilent) {
       {Wav("missing.sf2"), "the SoundFont '" + Wav("missing.sf2") + "' does not exist"},
       {dir_.Path().string(), "'" + dir_.Path().string() + "' is not a SoundFont file"},
       {notSoundFont, "'" + notSoundFont + "' is not a SoundFont file"},
+      {brokenSoundFont, "cannot load the SoundFont '" + brokenSoundFont + "'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.soundFont);

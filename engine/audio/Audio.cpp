@@ -12,6 +12,10 @@ thread_local int lastNote = -1;
 thread_local AudioSink* sink = nullptr;
 }  // namespace
 
+void Preload(const AudioClip& clip) {
+  if (sink) sink->Preload(clip);
+}
+
 void PlayClipAtPoint(const AudioClip& clip, Vector3 position, float volume) {
   ++played;
   last = &clip;

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "engine/audio/Audio.h"
+
 namespace engine::audio {
 
 inline constexpr int kSampleRate = 48000;
@@ -19,8 +21,8 @@ struct ClipHandle {
 inline constexpr int kProgramAcousticGrandPiano = 0;
 inline constexpr int kProgramGlockenspiel = 9;
 inline constexpr int kProgramTubularBells = 14;
-inline constexpr int kChannelPiano = 0;  // acoustic grand piano
-inline constexpr int kChannelBells = 1;  // glockenspiel, for stars
+inline constexpr int kChannelPiano = Audio::kPianoChannel;  // acoustic grand piano
+inline constexpr int kChannelBells = Audio::kBellsChannel;  // glockenspiel, for stars
 inline constexpr int kMidiChannels = 16;
 
 // One fixed-size message from the game thread to the mixer.

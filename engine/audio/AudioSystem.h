@@ -50,7 +50,7 @@ class AudioSystem final : public AudioSink {
 
   // Game thread.
   ClipHandle LoadClip(const std::string& path);  // a path of the file system
-  void Preload(const AudioClip& clip);           // an asset under the assets folder
+  void Preload(const AudioClip& clip) override;  // an asset under the assets folder
   bool Post(const AudioCommand& command) { return mixer_.Post(command); }
   void SetListener(Vector3 position, Vector3 right);
   void SetMuted(bool muted) { Post(AudioCommand::Mute(muted)); }

@@ -251,7 +251,17 @@ TEST_F(AudioSystemTest, TheGamesSoundsReachTheSinkPannedFromTheListener) {
     AudioSystem system(options);
     engine::Audio::SetSink(&system);
     system.SetListener({0, 0, 0}, {1, 0, 0});
+    engine::Audio::Preload(clip);
     engine::Audio::PlayClipAtPoint(clip, {-10, 0, 0});  // fully left
+    // A clip that does not load is reported when it is preloaded, and only then.
+    engine::AudioClip missing;
+    missing.sourcePath = "missing.wav";
+    engine::LogCapture log;
+    engine::Audio::Preload(missing);
+    engine::Audio::PlayClipAtPoint(missing, {});
+    engine::Audio::PlayClipAtPoint(missing, {});
+    EXPECT_EQ(log.CountLevel(engine::LogLevel::Warning), 1);
+    EXPECT_TRUE(log.Contains("missing.wav"));
     system.RenderFrame();
     engine::Audio::SetSink(nullptr);
   }

@@ -55,8 +55,9 @@ void StrikeAll(Mixer& mixer, const std::vector<ClipHandle>& clips) {
   for (int i = 0; i < kVoices / 2; ++i) {
     mixer.Post(AudioCommand::PlayClip(clips[static_cast<std::size_t>(i)], 0.5f,
                                       -1.0f + 2.0f * float(i) / 15.0f));
-    mixer.Post(
-        AudioCommand::NoteOn(i % 2 == 0 ? kChannelPiano : kChannelBells, 48 + 2 * i, 90, 2.5f));
+    // Notes panned as the game's are, from where they sound.
+    mixer.Post(AudioCommand::NoteOn(i % 2 == 0 ? kChannelPiano : kChannelBells, 48 + 2 * i, 90,
+                                    2.5f, 0.8f, 1.0f - 2.0f * float(i) / 15.0f));
   }
 }
 

@@ -28,6 +28,12 @@ void PlayNote(int channel, int pitch, int velocity, float seconds) {
   if (sink) sink->PlayNote(channel, pitch, velocity, seconds);
 }
 
+void PlayNoteAtPoint(int channel, int pitch, int velocity, float seconds, Vector3 position) {
+  ++notes;
+  lastNote = pitch;
+  if (sink) sink->PlayNoteAtPoint(channel, pitch, velocity, seconds, position);
+}
+
 void SetSink(AudioSink* s) { sink = s; }
 AudioSink* Sink() { return sink; }
 

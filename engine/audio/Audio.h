@@ -17,6 +17,9 @@ class AudioSink {
   // A synthesiser note: MIDI channel (Audio::kPianoChannel, Audio::kBellsChannel), MIDI pitch
   // (60 is C4), velocity 1..127 and its length in seconds.
   virtual void PlayNote(int channel, int pitch, int velocity, float seconds) = 0;
+  // The same, panned from where it sounds, as a clip is.
+  virtual void PlayNoteAtPoint(int channel, int pitch, int velocity, float seconds,
+                               Vector3 position) = 0;
 };
 
 // The game's sounds. Each is counted (tests read the counts), then handed to this thread's
@@ -29,6 +32,7 @@ inline constexpr int kBellsChannel = 1;  // glockenspiel, for stars
 void Preload(const AudioClip& clip);
 void PlayClipAtPoint(const AudioClip& clip, Vector3 position, float volume = 1.0f);
 void PlayNote(int channel, int pitch, int velocity, float seconds);
+void PlayNoteAtPoint(int channel, int pitch, int velocity, float seconds, Vector3 position);
 
 // The sink of the calling thread (each game of --jobs runs on a thread of its own); null for
 // none. The sink outlives its use.

@@ -20,12 +20,15 @@ AudioCommand AudioCommand::PlayClip(ClipHandle clip, float volume, float pan) {
   return c;
 }
 
-AudioCommand AudioCommand::NoteOn(int channel, int key, int velocity, float seconds) {
+AudioCommand AudioCommand::NoteOn(int channel, int key, int velocity, float seconds, float volume,
+                                  float pan) {
   AudioCommand c;
   c.type = Type::NoteOn;
   c.channel = Midi(channel, 0, kMidiChannels - 1);
   c.key = Midi(key, 0, 127);
   c.velocity = Midi(velocity, 1, 127);
+  c.volume = std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 1.0f;
+  c.pan = std::isfinite(pan) ? std::clamp(pan, -1.0f, 1.0f) : 0.0f;
   // At most ten minutes; a length that rounds to no sample still sounds for one.
   float clamped = std::isfinite(seconds) ? std::clamp(seconds, 0.0f, 600.0f) : 0.0f;
   c.lengthSamples = static_cast<std::uint32_t>(std::lround(clamped * kSampleRate));

@@ -49,7 +49,9 @@ struct AudioCommand {
 
   static AudioCommand PlayClip(ClipHandle clip, float volume = 1.0f, float pan = 0.0f);
   // A note of `seconds` (0: until NoteOff); the pitch and velocity are clamped to MIDI's range.
-  static AudioCommand NoteOn(int channel, int key, int velocity, float seconds);
+  // `volume` scales the note past its velocity; `pan` places it (-1 left .. 1 right).
+  static AudioCommand NoteOn(int channel, int key, int velocity, float seconds, float volume = 1.0f,
+                             float pan = 0.0f);
   static AudioCommand NoteOff(int channel, int key);
   static AudioCommand AllOff();
   static AudioCommand MasterGain(float gain);

@@ -139,4 +139,10 @@ void AudioSystem::PlayNote(int channel, int pitch, int velocity, float seconds) 
   Post(AudioCommand::NoteOn(channel, pitch, velocity, seconds));
 }
 
+void AudioSystem::PlayNoteAtPoint(int channel, int pitch, int velocity, float seconds,
+                                  Vector3 position) {
+  float pan = PanFromPosition(position, listener_, listenerRight_);
+  Post(AudioCommand::NoteOn(channel, pitch, velocity, seconds, 1.0f, pan));
+}
+
 }  // namespace engine::audio

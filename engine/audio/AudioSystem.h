@@ -63,6 +63,8 @@ class AudioSystem final : public AudioSink {
   // AudioSink, for engine::Audio.
   void PlayClip(const AudioClip& clip, Vector3 position, float volume) override;
   void PlayNote(int channel, int pitch, int velocity, float seconds) override;
+  void PlayNoteAtPoint(int channel, int pitch, int velocity, float seconds,
+                       Vector3 position) override;
 
   Mixer& GetMixer() { return mixer_; }
 

@@ -68,7 +68,7 @@ void Mixer::Apply(const AudioCommand& c) {
       voice->order = ++started_;
       voice->remaining = c.lengthSamples;
       voice->held = c.lengthSamples == 0;
-      if (synth_) synth_->NoteOn(c.channel, c.key, c.velocity);
+      if (synth_) synth_->NoteOn(c.channel, c.key, c.velocity, c.volume, c.pan);
       return;
     }
     case AudioCommand::Type::NoteOff:

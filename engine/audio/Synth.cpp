@@ -2,6 +2,8 @@
 
 #include <fluidsynth.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -69,7 +71,7 @@ Synth::Synth(const std::string& soundFont) {
   fluid_settings_setint(settings_, "synth.threadsafe-api", 0);
   fluid_settings_setint(settings_, "synth.dynamic-sample-loading", 0);
   fluid_settings_setint(settings_, "synth.lock-memory", 0);
-  fluid_settings_setint(settings_, "synth.polyphony", 128);
+  fluid_settings_setint(settings_, "synth.polyphony", kPolyphony);
   synth_ = new_fluid_synth(settings_);
   if (!synth_ || fluid_synth_sfload(synth_, path.c_str(), 1) == FLUID_FAILED) {
     Log::Warning("audio: cannot load the SoundFont '" + path + "'; notes will be silent");
@@ -88,8 +90,31 @@ Synth::~Synth() {
   if (settings_) delete_fluid_settings(settings_);
 }
 
-void Synth::NoteOn(int channel, int key, int velocity) {
-  if (synth_) fluid_synth_noteon(synth_, channel, key, velocity);
+void Synth::NoteOn(int channel, int key, int velocity, float volume, float pan) {
+  if (!synth_ || fluid_synth_noteon(synth_, channel, key, velocity) != FLUID_OK) return;
+  if (volume >= 1.0f && pan == 0.0f) return;
+  // The voices the note on just started: the ones of this channel and key still on (the
+  // mixer released any earlier note of that key first).
+  fluid_synth_get_voicelist(synth_, voices_, kPolyphony, -1);
+  // Centibels of attenuation (an amplitude of 10^(-cB/200)), at most 144 dB.
+  float attenuation = volume > 0 ? std::min(-200.0f * std::log10(volume), 1440.0f) : 1440.0f;
+  for (int i = 0; i < kPolyphony && voices_[i]; ++i) {
+    fluid_voice_t* voice = voices_[i];
+    if (!fluid_voice_is_on(voice) || fluid_voice_get_channel(voice) != channel ||
+        fluid_voice_get_key(voice) != key)
+      continue;
+    if (pan != 0.0f) {
+      fluid_voice_gen_incr(voice, GEN_PAN, 500.0f * pan);  // tenths of a percent
+      fluid_voice_update_param(voice, GEN_PAN);
+    }
+    if (volume < 1.0f) {
+      fluid_voice_gen_incr(voice, GEN_ATTENUATION, attenuation);
+      fluid_voice_update_param(voice, GEN_ATTENUATION);
+    }
+  }
+  // A voice's new parameters are queued for the rendering voices; the queue is handed over
+  // when a call of the synth's own API ends, and this one does nothing else.
+  fluid_synth_get_gain(synth_);
 }
 
 void Synth::NoteOff(int channel, int key) {

@@ -4,6 +4,7 @@
 
 struct _fluid_hashtable_t;
 struct _fluid_synth_t;
+struct _fluid_voice_t;
 
 namespace engine::audio {
 
@@ -13,6 +14,8 @@ namespace engine::audio {
 class Synth {
  public:
   static constexpr const char* kSoundFontFolder = "/usr/share/sounds/sf2";
+  // FluidSynth's voices (a note takes one or two per layer of its instrument).
+  static constexpr int kPolyphony = 128;
 
   // `soundFont` empty: the first of FluidR3_GM.sf2 and TimGM6mb.sf2 in the Debian folder.
   // No SoundFont, or a file that is not one: one warning naming it, then silent notes.
@@ -28,7 +31,9 @@ class Synth {
   const std::string& SoundFont() const { return soundFont_; }
 
   // Mixer thread.
-  void NoteOn(int channel, int key, int velocity);
+  // `volume` (0..1) and `pan` (-1..1) apply to this note's voices only, on top of the
+  // instrument's own (a stereo sample keeps its spread).
+  void NoteOn(int channel, int key, int velocity, float volume = 1.0f, float pan = 0.0f);
   void NoteOff(int channel, int key);
   void AllOff();
   void SetProgram(int channel, int program);
@@ -39,6 +44,7 @@ class Synth {
   _fluid_hashtable_t* settings_ = nullptr;
   _fluid_synth_t* synth_ = nullptr;
   std::string soundFont_;
+  _fluid_voice_t* voices_[kPolyphony] = {};  // a note's voices, found after its note on
 };
 
 }  // namespace engine::audio

@@ -141,6 +141,44 @@ TEST_F(AudioSystemTest, ARenderedNoteHasItsPitch) {
   }
 }
 
+double Rms(const std::vector<std::int16_t>& samples, int channel) {
+  double sum = 0;
+  std::size_t n = 0;
+  for (std::size_t i = static_cast<std::size_t>(channel); i < samples.size(); i += kChannels, ++n)
+    sum += double(samples[i]) * samples[i];
+  return n ? std::sqrt(sum / double(n)) : 0;
+}
+
+TEST_F(AudioSystemTest, ANoteHasItsOwnVolumeAndPan) {
+  REQUIRE_SOUNDFONT();
+  auto render = [&](float volume, float pan) {
+    return RenderToWav(Wav("note.wav"), 30, [&](AudioSystem& system, int frame) {
+      if (frame == 0) system.Post(AudioCommand::NoteOn(kChannelPiano, 64, 100, 0.4f, volume, pan));
+    });
+  };
+  std::vector<std::int16_t> centre = render(1.0f, 0.0f);
+  std::vector<std::int16_t> left = render(1.0f, -1.0f);
+  std::vector<std::int16_t> right = render(1.0f, 1.0f);
+  std::vector<std::int16_t> quiet = render(0.25f, 0.0f);
+  EXPECT_GT(Rms(left, 0), 2 * Rms(left, 1));
+  EXPECT_GT(Rms(right, 1), 2 * Rms(right, 0));
+  EXPECT_NEAR(Rms(quiet, 0) / Rms(centre, 0), 0.25, 0.05);
+  EXPECT_NEAR(Rms(centre, 0) / Rms(centre, 1), 1.0, 0.2) << "centred";
+
+  // Through the game's entry: a note to the listener's right sounds on the right.
+  std::string out = Wav("point.wav");
+  {
+    AudioSystem system(AudioOptions::FromFlags(true, out, {}, {}));
+    engine::Audio::SetSink(&system);
+    system.SetListener({0, 0, 0}, {0, 0, -1});  // a camera turned to face +X
+    engine::Audio::PlayNoteAtPoint(engine::Audio::kPianoChannel, 64, 100, 0.4f, {0, 0, -5});
+    for (int frame = 0; frame < 30; ++frame) system.RenderFrame();
+    engine::Audio::SetSink(nullptr);
+  }
+  std::vector<std::int16_t> heard = audiotest::WavSamples(out);
+  EXPECT_GT(Rms(heard, 1), 2 * Rms(heard, 0));
+}
+
 TEST_F(AudioSystemTest, MuteGivesAllZeroSamples) {
   std::string tone = Wav("tone.wav");
   audiotest::WriteWav(tone, kSampleRate, 2, std::vector<std::int16_t>(20000, 9000));
@@ -186,7 +224,8 @@ TEST_F(AudioSystemTest, AMissingOrBadSoundFontWarnsOnceAndNotesAreSilent) {
   std::string notSoundFont = Wav("notes.sf2");
   std::ofstream(notSoundFont) << "RIFF but not really";
   std::string brokenSoundFont = Wav("broken.sf2");
-  std::ofstream(brokenSoundFont, std::ios::binary) << std::string("RIFF\x10\0\0\0sfbkLIST\x04\0\0\0INFO", 24);
+  std::ofstream(brokenSoundFont, std::ios::binary)
+      << std::string("RIFF\x10\0\0\0sfbkLIST\x04\0\0\0INFO", 24);
   struct Case {
     std::string soundFont;
     std::string warning;

@@ -111,9 +111,12 @@ void AudioSystem::RenderFrame() {
     case AudioBackend::Device:
       return;
     case AudioBackend::WavFile:
-      mixer_.Render(frame_.data(), kFrameSamples);
-      wav_.Write(frame_.data(), kFrameSamples);
-      return;
+      if (wav_.IsOpen()) {
+        mixer_.Render(frame_.data(), kFrameSamples);
+        wav_.Write(frame_.data(), kFrameSamples);
+        return;
+      }
+      [[fallthrough]];  // the file failed: the rest of the run is silent
     case AudioBackend::Null:
       mixer_.Skip(kFrameSamples);
       return;

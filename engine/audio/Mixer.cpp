@@ -108,8 +108,6 @@ void Mixer::Advance(float* out, int frames, bool render) {
       } else {
         std::memset(block, 0, sizeof(float) * static_cast<std::size_t>(n) * kChannels);
       }
-    } else if (synth_) {
-      synth_->Render(synthBlock_.data(), n);  // keeps the notes' time running
     }
     for (Voice& voice : voices_) {
       if (voice.kind == Kind::Clip) {

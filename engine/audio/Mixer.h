@@ -31,7 +31,8 @@ class Mixer {
   // Render thread: drains the queue, then writes `frames` interleaved stereo samples.
   void Render(float* interleaved, int frames);
   // Render thread, for a backend that renders nothing: applies the queued commands and lets
-  // the clips and notes run their time, so the queue never fills and nothing sounds for ever.
+  // the clips and notes run their time (the synthesiser is not run), so the queue never fills
+  // and nothing sounds for ever.
   void Skip(int frames);
 
   // Render thread.

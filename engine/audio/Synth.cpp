@@ -45,12 +45,12 @@ std::string Synth::FindSoundFont(const std::string& folder) {
   return {};
 }
 
-Synth::Synth(const std::string& soundFont) {
+Synth::Synth(const std::string& soundFont, const std::string& folder) {
   QuietFluidSynth();
-  std::string path = soundFont.empty() ? FindSoundFont() : soundFont;
+  std::string path = soundFont.empty() ? FindSoundFont(folder) : soundFont;
   if (path.empty()) {
-    Log::Warning(std::string("audio: no SoundFont (FluidR3_GM.sf2 or TimGM6mb.sf2) in ") +
-                 kSoundFontFolder + " and none given with --soundfont; notes will be silent");
+    Log::Warning("audio: no SoundFont (FluidR3_GM.sf2 or TimGM6mb.sf2) in " + folder +
+                 " and none given with --soundfont; notes will be silent");
     return;
   }
   std::error_code ec;

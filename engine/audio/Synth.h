@@ -17,9 +17,9 @@ class Synth {
   // FluidSynth's voices (a note takes one or two per layer of its instrument).
   static constexpr int kPolyphony = 128;
 
-  // `soundFont` empty: the first of FluidR3_GM.sf2 and TimGM6mb.sf2 in the Debian folder.
-  // No SoundFont, or a file that is not one: one warning naming it, then silent notes.
-  explicit Synth(const std::string& soundFont = {});
+  // `soundFont` empty: the first of FluidR3_GM.sf2 and TimGM6mb.sf2 in `folder`. No
+  // SoundFont, or a file that is not one: one warning naming it, then silent notes.
+  explicit Synth(const std::string& soundFont = {}, const std::string& folder = kSoundFontFolder);
   ~Synth();
   Synth(const Synth&) = delete;
   Synth& operator=(const Synth&) = delete;

@@ -1,5 +1,8 @@
 #include "engine/audio/WavWriter.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -42,36 +45,55 @@ std::array<std::uint8_t, kHeaderBytes> Header(std::uint32_t dataBytes) {
   return h;
 }
 
+// Writes all of `size` bytes at `offset` (-1: at the file's position), retrying short writes.
+bool WriteAll(int fd, const std::uint8_t* data, std::size_t size, off_t offset) {
+  while (size > 0) {
+    ssize_t n = offset < 0 ? ::write(fd, data, size) : ::pwrite(fd, data, size, offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = ENOSPC;
+      return false;
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+    if (offset >= 0) offset += n;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool WavWriter::Open(const std::string& path) {
   Close();
   path_ = path;
   frames_ = 0;
-  file_ = std::fopen(path.c_str(), "wb");
-  if (!file_) {
+  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd_ < 0) {
     Log::Warning("audio: cannot write the sound file '" + path + "' (" + std::strerror(errno) +
                  "); the run goes on without sound");
     return false;
   }
-  auto header = Header(0);
-  if (std::fwrite(header.data(), 1, header.size(), file_) != header.size()) Fail("cannot write");
-  return file_ != nullptr;
+  if (!WriteHeader() || ::lseek(fd_, kHeaderBytes, SEEK_SET) < 0) Fail("cannot write", errno);
+  return IsOpen();
 }
 
-void WavWriter::Fail(const char* what) {
+bool WavWriter::WriteHeader() {
+  auto header = Header(static_cast<std::uint32_t>(frames_ * kBytesPerFrame));
+  return WriteAll(fd_, header.data(), header.size(), 0);
+}
+
+void WavWriter::Fail(const char* what, int error) {
   Log::Warning("audio: " + std::string(what) + " the sound file '" + path_ + "' (" +
-               std::strerror(errno) + "); the rest of the run is not recorded");
-  std::fclose(file_);
-  file_ = nullptr;
+               std::strerror(error) + "); the rest of the run is not recorded");
+  ::close(fd_);
+  fd_ = -1;
 }
 
 void WavWriter::Write(const float* interleaved, int frames) {
-  while (file_ && frames > 0) {
+  while (IsOpen() && frames > 0) {
     int n = std::min(frames, kFrameSamples);
     if (frames_ + static_cast<std::uint64_t>(n) > kMaxFrames) {
-      errno = EFBIG;
-      Fail("a WAV file cannot hold more in");
+      Fail("a WAV file cannot hold more in", EFBIG);
       return;
     }
     for (int i = 0; i < n * kChannels; ++i) {
@@ -80,32 +102,24 @@ void WavWriter::Write(const float* interleaved, int frames) {
       auto s = static_cast<std::int16_t>(std::lround(v * 32767.0f));
       Put16(bytes_.data() + 2 * i, static_cast<std::uint16_t>(s));
     }
-    std::size_t size = static_cast<std::size_t>(n) * kBytesPerFrame;
-    if (std::fwrite(bytes_.data(), 1, size, file_) != size) {
-      Fail("cannot write");
+    if (!WriteAll(fd_, bytes_.data(), static_cast<std::size_t>(n) * kBytesPerFrame, -1)) {
+      Fail("cannot write", errno);
       return;
     }
     frames_ += static_cast<std::uint64_t>(n);
     interleaved += static_cast<std::ptrdiff_t>(n) * kChannels;
     frames -= n;
   }
+  if (IsOpen() && !WriteHeader()) Fail("cannot write", errno);
 }
 
 void WavWriter::Close() {
-  if (!file_) return;
-  auto header = Header(static_cast<std::uint32_t>(frames_ * kBytesPerFrame));
-  bool ok = std::fseek(file_, 0, SEEK_SET) == 0 &&
-            std::fwrite(header.data(), 1, header.size(), file_) == header.size();
-  if (!ok) {
-    Fail("cannot finish");
-    return;
-  }
-  if (std::fclose(file_) != 0) {
-    file_ = nullptr;
+  if (!IsOpen()) return;
+  if (::close(fd_) != 0) {
     Log::Warning("audio: cannot finish the sound file '" + path_ + "' (" + std::strerror(errno) +
                  ")");
   }
-  file_ = nullptr;
+  fd_ = -1;
 }
 
 }  // namespace engine::audio

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <thread>
@@ -249,7 +250,22 @@ TEST_F(AudioSystemTest, AMissingOrBadSoundFontWarnsOnceAndNotesAreSilent) {
     ASSERT_EQ(samples.size(), 30u * kFrameSamples * kChannels);
     EXPECT_THAT(samples, testing::Each(0));
   }
-  EXPECT_EQ(Synth::FindSoundFont(dir_.Path().string()), "") << "a folder without one";
+}
+
+TEST_F(AudioSystemTest, TheSoundFontFolderIsSearchedInOrderOfPreference) {
+  std::string folder = dir_.Path().string();
+  {
+    engine::LogCapture log;
+    Synth synth({}, folder);
+    EXPECT_FALSE(synth.HasSoundFont());
+    EXPECT_EQ(log.CountLevel(engine::LogLevel::Warning), 1);
+    EXPECT_TRUE(log.Contains("no SoundFont (FluidR3_GM.sf2 or TimGM6mb.sf2) in " + folder));
+  }
+  EXPECT_EQ(Synth::FindSoundFont(folder), "");
+  std::ofstream(dir_ / "TimGM6mb.sf2") << "x";
+  EXPECT_EQ(Synth::FindSoundFont(folder), (dir_ / "TimGM6mb.sf2").string());
+  std::ofstream(dir_ / "FluidR3_GM.sf2") << "x";
+  EXPECT_EQ(Synth::FindSoundFont(folder), (dir_ / "FluidR3_GM.sf2").string()) << "preferred";
 }
 
 TEST_F(AudioSystemTest, AnUnwritableWavFileIsNamedOnceAndTheRunGoesOn) {
@@ -264,6 +280,36 @@ TEST_F(AudioSystemTest, AnUnwritableWavFileIsNamedOnceAndTheRunGoesOn) {
   system.Finish();
   ASSERT_EQ(log.CountLevel(engine::LogLevel::Warning), 1);
   EXPECT_THAT(log.Entries()[0].message, HasSubstr("'" + path + "'"));
+}
+
+TEST_F(AudioSystemTest, TheWavFileIsWholeAfterEveryFrame) {
+  std::string path = Wav("running.wav");
+  AudioSystem system(AudioOptions::FromFlags(true, path, {}, {}));
+  for (int frame = 1; frame <= 3; ++frame) {
+    system.RenderFrame();
+    std::vector<std::uint8_t> bytes = audiotest::ReadBytes(path);
+    auto u32 = [&](std::size_t at) {
+      return std::uint32_t(bytes[at]) | std::uint32_t(bytes[at + 1]) << 8 |
+             std::uint32_t(bytes[at + 2]) << 16 | std::uint32_t(bytes[at + 3]) << 24;
+    };
+    ASSERT_EQ(bytes.size(), 44u + std::size_t(frame) * kFrameSamples * kChannels * 2);
+    EXPECT_EQ(u32(4), bytes.size() - 8) << "the RIFF size, frame " << frame;
+    EXPECT_EQ(u32(40), bytes.size() - 44) << "the data size, frame " << frame;
+  }
+}
+
+TEST_F(AudioSystemTest, AFullDiskIsReportedOnceAndTheRunGoesOn) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  engine::LogCapture log;
+  AudioSystem system(AudioOptions::FromFlags(true, "/dev/full", {}, {}));
+  for (int frame = 0; frame < 1200; ++frame) {
+    ASSERT_TRUE(system.Post(AudioCommand::NoteOn(0, 60, 100, 0.05f))) << "frame " << frame;
+    system.RenderFrame();
+  }
+  system.Finish();
+  ASSERT_EQ(log.CountLevel(engine::LogLevel::Warning), 1);
+  EXPECT_THAT(log.Entries()[0].message, HasSubstr("'/dev/full'"));
+  EXPECT_THAT(log.Entries()[0].message, HasSubstr("No space left"));
 }
 
 TEST_F(AudioSystemTest, TheNullBackendDrainsTheQueueEachFrameAndLoadsNothing) {

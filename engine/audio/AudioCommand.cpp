@@ -70,4 +70,11 @@ AudioCommand AudioCommand::Program(int channel, int program) {
   return c;
 }
 
+AudioCommand AudioCommand::UseSynth(Synth* synth) {
+  AudioCommand c;
+  c.type = Type::UseSynth;
+  c.synth = synth;
+  return c;
+}
+
 }  // namespace engine::audio

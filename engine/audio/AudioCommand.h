@@ -6,6 +6,8 @@
 
 namespace engine::audio {
 
+class Synth;
+
 inline constexpr int kSampleRate = 48000;
 inline constexpr int kChannels = 2;
 // Samples (per channel) of one 1/60 s game frame at 48 kHz.
@@ -34,7 +36,8 @@ struct AudioCommand {
     AllOff,
     SetMasterGain,
     SetMute,
-    SetProgram
+    SetProgram,
+    UseSynth
   };
 
   Type type = Type::AllOff;
@@ -46,6 +49,7 @@ struct AudioCommand {
   float volume = 1.0f;              // a clip's gain, or the master gain
   float pan = 0.0f;                 // -1 left .. 1 right
   std::uint32_t lengthSamples = 0;  // a note's length; 0 holds it until its NoteOff
+  Synth* synth = nullptr;           // for UseSynth
 
   static AudioCommand PlayClip(ClipHandle clip, float volume = 1.0f, float pan = 0.0f);
   // A note of `seconds` (0: until NoteOff); the pitch and velocity are clamped to MIDI's range.
@@ -57,6 +61,8 @@ struct AudioCommand {
   static AudioCommand MasterGain(float gain);
   static AudioCommand Mute(bool mute);
   static AudioCommand Program(int channel, int program);
+  // Hands the mixer a synthesiser loaded after it started; it must outlive the mixer.
+  static AudioCommand UseSynth(Synth* synth);
 };
 
 }  // namespace engine::audio

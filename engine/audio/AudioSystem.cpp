@@ -15,8 +15,8 @@ namespace {
 constexpr int kDeviceBufferSamples = 512;
 
 std::unique_ptr<Synth> SynthFor(const AudioOptions& options) {
-  // A run without sound loads no SoundFont.
-  if (options.backend == AudioBackend::Null) return nullptr;
+  // A run without sound loads no SoundFont; the device loads it on a thread.
+  if (options.backend != AudioBackend::WavFile) return nullptr;
   return std::make_unique<Synth>(options.soundFont);
 }
 }  // namespace
@@ -41,6 +41,12 @@ AudioSystem::AudioSystem(const AudioOptions& options)
   if (backend_ == AudioBackend::WavFile && !wav_.Open(options_.wavPath))
     backend_ = AudioBackend::Null;
   if (backend_ == AudioBackend::Device && !OpenDevice()) backend_ = AudioBackend::Null;
+  if (backend_ == AudioBackend::Device) {
+    loader_ = std::thread([this] {
+      loaded_ = std::make_unique<Synth>(options_.soundFont);
+      synthLoaded_.store(true, std::memory_order_release);
+    });
+  }
 }
 
 AudioSystem::~AudioSystem() {
@@ -48,6 +54,7 @@ AudioSystem::~AudioSystem() {
     SDL_CloseAudioDevice(device_);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
+  if (loader_.joinable()) loader_.join();
   Finish();
 }
 
@@ -109,6 +116,10 @@ void AudioSystem::SetListener(Vector3 position, Vector3 right) {
 void AudioSystem::RenderFrame() {
   switch (backend_) {
     case AudioBackend::Device:
+      if (!synthHandedOver_ && synthLoaded_.load(std::memory_order_acquire)) {
+        if (!synth_) synth_ = std::move(loaded_);
+        synthHandedOver_ = Post(AudioCommand::UseSynth(synth_.get()));
+      }
       return;
     case AudioBackend::WavFile:
       if (wav_.IsOpen()) {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <unordered_map>
 
 #include "engine/audio/Audio.h"
@@ -36,6 +38,9 @@ struct AudioOptions {
 
 // The sound output of one game: the clips, the synthesiser, the mixer and a backend. Made,
 // fed and stepped on the game thread; the device's callback renders on SDL's audio thread.
+// For the device, the SoundFont loads on a thread of its own, so the window does not wait
+// for it: notes are silent until it is there (clips play at once). The WAV file waits for
+// it, so that every run writes the same file.
 class AudioSystem final : public AudioSink {
  public:
   explicit AudioSystem(const AudioOptions& options);
@@ -46,6 +51,7 @@ class AudioSystem final : public AudioSink {
   // What runs: a device that cannot open, or a WAV file that cannot be written, is reported
   // once and runs as Null.
   AudioBackend Backend() const { return backend_; }
+  // For the device, true from the first frame after its SoundFont has loaded.
   bool HasSoundFont() const;
 
   // Game thread.
@@ -55,7 +61,8 @@ class AudioSystem final : public AudioSink {
   void SetListener(Vector3 position, Vector3 right);
   void SetMuted(bool muted) { Post(AudioCommand::Mute(muted)); }
   // Once per game frame, after the frame's sounds were posted: the WAV writer renders the
-  // frame's 800 samples, the null backend drains the commands, the device does nothing.
+  // frame's 800 samples, the null backend drains the commands, the device takes its
+  // SoundFont once it has loaded (the device's own thread renders).
   void RenderFrame();
   // Ends the WAV file (the destructor does it too).
   void Finish();
@@ -83,6 +90,10 @@ class AudioSystem final : public AudioSink {
   Vector3 listenerRight_ = Vector3::right();
   std::unordered_map<const AudioClip*, ClipHandle> assetClips_;
   std::array<float, kFrameSamples * kChannels> frame_{};
+  std::thread loader_;  // the device's SoundFont
+  std::unique_ptr<Synth> loaded_;
+  std::atomic<bool> synthLoaded_{false};
+  bool synthHandedOver_ = false;
 };
 
 }  // namespace engine::audio

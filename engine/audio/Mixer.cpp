@@ -88,6 +88,10 @@ void Mixer::Apply(const AudioCommand& c) {
     case AudioCommand::Type::SetProgram:
       if (synth_) synth_->SetProgram(c.channel, c.key);
       return;
+    case AudioCommand::Type::UseSynth:
+      if (synth_) synth_->AllOff();
+      synth_ = c.synth;
+      return;
   }
 }
 

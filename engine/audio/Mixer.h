@@ -22,7 +22,8 @@ class Mixer {
   // Notes end on a boundary of this many samples (1.3 ms), where the synthesiser's block ends.
   static constexpr int kChunk = 64;
 
-  // Both outlive the mixer; `synth` may be null (notes then sound nowhere).
+  // Both outlive the mixer; `synth` may be null (notes then sound nowhere) and be handed over
+  // later (AudioCommand::UseSynth).
   Mixer(const ClipBank& clips, Synth* synth);
 
   // Game thread. False when the queue is full: the command is dropped.

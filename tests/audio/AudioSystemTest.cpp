@@ -401,6 +401,27 @@ TEST_F(DeviceTest, TheDeviceCallbackPlaysWhatTheGameThreadPosts) {
   }
 }
 
+TEST_F(DeviceTest, NotesSoundOnceTheSoundFontHasLoadedBesideTheGame) {
+  REQUIRE_SOUNDFONT();
+  {
+    AudioSystem system(AudioOptions::FromFlags(false, {}, {}, {}));
+    if (system.Backend() != AudioBackend::Device)
+      GTEST_SKIP() << "SDL's disk audio driver did not open";
+    int frame = 0;
+    for (; frame < 600 && !system.HasSoundFont(); ++frame) {
+      system.RenderFrame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(system.HasSoundFont()) << "the SoundFont loads within 3 s";
+    system.Post(AudioCommand::NoteOn(kChannelPiano, 60, 110, 0.2f));
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  }
+  std::vector<std::uint8_t> bytes = audiotest::ReadBytes(Wav("device.raw"));
+  std::vector<float> samples(bytes.size() / sizeof(float));
+  std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+  EXPECT_THAT(samples, testing::Contains(testing::Gt(0.01f))) << "the note was heard";
+}
+
 TEST_F(DeviceTest, NoSoundDeviceIsReportedAndTheGamePlaysOnSilent) {
   setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
   engine::LogCapture log;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -79,18 +80,28 @@ std::string Problem(std::string_view name, const std::string& what) {
 
 }  // namespace
 
+namespace {
+// The last tempo change at or before `tick`, or none.
+std::size_t TempoIndex(const std::vector<MidiTempo>& tempos, std::uint32_t tick) {
+  auto after =
+      std::upper_bound(tempos.begin(), tempos.end(), tick,
+                       [](std::uint32_t t, const MidiTempo& change) { return t < change.tick; });
+  return static_cast<std::size_t>(after - tempos.begin());  // one past it
+}
+}  // namespace
+
 double MidiFile::SecondsAt(std::uint32_t tick) const {
-  double seconds = 0;
-  std::uint32_t from = 0;
-  std::uint32_t tempo = 500000;
-  for (const MidiTempo& change : tempos) {
-    if (change.tick >= tick) break;
-    seconds += double(change.tick - from) * tempo;
-    from = change.tick;
-    tempo = change.microsecondsPerQuarter;
-  }
-  seconds += double(tick - from) * tempo;
-  return seconds / (1e6 * ticksPerQuarter);
+  std::size_t past = TempoIndex(tempos, tick);
+  if (past == 0 || tempoSeconds.size() != tempos.size())
+    return double(tick) * 500000.0 / (1e6 * ticksPerQuarter);
+  const MidiTempo& change = tempos[past - 1];
+  return tempoSeconds[past - 1] +
+         double(tick - change.tick) * change.microsecondsPerQuarter / (1e6 * ticksPerQuarter);
+}
+
+std::uint32_t MidiFile::TempoAt(std::uint32_t tick) const {
+  std::size_t past = TempoIndex(tempos, tick);
+  return past == 0 ? 500000u : tempos[past - 1].microsecondsPerQuarter;
 }
 
 MidiRead ParseMidi(std::span<const std::uint8_t> bytes, std::string_view name) {
@@ -232,6 +243,13 @@ MidiRead ParseMidi(std::span<const std::uint8_t> bytes, std::string_view name) {
                    [](const MidiTempo& a, const MidiTempo& b) { return a.tick < b.tick; });
   if (file.tempos.empty() || file.tempos.front().tick != 0)
     file.tempos.insert(file.tempos.begin(), MidiTempo{});
+  file.tempoSeconds.resize(file.tempos.size());
+  for (std::size_t i = 1; i < file.tempos.size(); ++i) {
+    const MidiTempo& before = file.tempos[i - 1];
+    file.tempoSeconds[i] = file.tempoSeconds[i - 1] + double(file.tempos[i].tick - before.tick) *
+                                                          before.microsecondsPerQuarter /
+                                                          (1e6 * file.ticksPerQuarter);
+  }
   std::sort(file.notes.begin(), file.notes.end(), [](const MidiNote& a, const MidiNote& b) {
     if (a.startTick != b.startTick) return a.startTick < b.startTick;
     if (a.track != b.track) return a.track < b.track;
@@ -248,6 +266,9 @@ MidiRead ParseMidi(std::span<const std::uint8_t> bytes, std::string_view name) {
 }
 
 MidiRead ReadMidiFile(const std::string& path) {
+  std::error_code ec;
+  if (std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec))
+    return MidiRead{std::nullopt, Problem(path, "is not a file")};
   std::ifstream in(path, std::ios::binary);
   if (!in) return MidiRead{std::nullopt, Problem(path, "cannot be opened")};
   in.seekg(0, std::ios::end);
@@ -361,10 +382,9 @@ const Written& Nearest(int units) {
 
 Melody WriteDown(const MelodyLine& line, const MidiFile& file) {
   Melody melody;
-  if (!file.tempos.empty()) {
-    double tempo = 60e6 / file.tempos.front().microsecondsPerQuarter;
-    melody.tempo = std::round(tempo * 100.0) / 100.0;
-  }
+  // Within the tempos the text form reads back.
+  double tempo = std::clamp(60e6 / file.TempoAt(0), 1.0, 1000.0);
+  melody.tempo = std::round(tempo * 100.0) / 100.0;
   long long written = 0;  // 24ths of a beat written so far
   for (const MelodyLineNote& note : line.notes) {
     long long start = std::llround(note.startBeats * 24.0);

@@ -35,11 +35,15 @@ struct MidiFile {
   int format = 0;
   int ticksPerQuarter = 0;
   int trackCount = 0;
-  std::vector<MidiTempo> tempos;  // sorted by tick, the first at tick 0
-  std::vector<MidiNote> notes;    // sorted by start tick, then track, then pitch
+  std::vector<MidiTempo> tempos;     // sorted by tick, the first at tick 0
+  std::vector<double> tempoSeconds;  // the time at which each of `tempos` starts
+  std::vector<MidiNote> notes;       // sorted by start tick, then track, then pitch
   std::vector<int> notesPerTrack;
 
+  // The tempo map applied: a binary search, as a file may change its tempo very often.
   double SecondsAt(std::uint32_t tick) const;
+  // The tempo in force at a tick, in microseconds a quarter note.
+  std::uint32_t TempoAt(std::uint32_t tick) const;
 };
 
 struct MidiRead {
@@ -88,7 +92,8 @@ MelodyExtract ExtractMelody(const MidiFile& file, std::string_view name, int tra
 
 // The line as a written melody, for a level file: onsets and ends snapped to a 24th of a beat
 // (sixteenths and eighth-note triplets are exact), gaps written as rests, each note's length
-// the nearest one the text form has, the tempo the file's first. No ties: a note keeps one
+// the nearest one the text form has, the tempo the file's first (within 1 to 1000 a minute).
+// No ties: a note keeps one
 // written length.
 Melody WriteDown(const MelodyLine& line, const MidiFile& file);
 

@@ -155,6 +155,34 @@ TEST(MidiFile, AHigherOnsetCutsTheNoteBeforeAndAHeldLowerNoteStaysOut) {
   ExpectLine(*melody.line, {{64, 0.0, 0.5, 0, 1}, {67, 0.5, 0.75, 1, 1.5}});
 }
 
+TEST(MidiFile, TheTempoMapGivesSecondsBetweenItsChanges) {
+  // Changes in two tracks, out of order between them, and two at one tick (the later holds).
+  Bytes bytes = Smf(1, 2, 480)
+                    .Track({At(0, Tempo(400000)), At(0, Tempo(500000)), At(960, Tempo(1000000))})
+                    .Track({At(480, Tempo(250000)), At(0, {0x90, 60, 100}), At(1000, {60, 0})})
+                    .bytes;
+  auto read = ParseMidi(bytes, "map.mid");
+  ASSERT_TRUE(read.file) << read.error;
+  struct Case {
+    std::uint32_t tick;
+    double seconds;
+    std::uint32_t tempo;
+  } cases[] = {{0, 0, 500000},
+               {240, 0.25, 500000},
+               {480, 0.5, 250000},
+               {720, 0.625, 250000},
+               {960, 0.75, 1000000},
+               {1440, 1.75, 1000000},
+               {1480, 1.75 + 40 / 480.0 * 1.0, 1000000}};
+  for (const Case& c : cases) {
+    EXPECT_NEAR(read.file->SecondsAt(c.tick), c.seconds, 1e-12) << "tick " << c.tick;
+    EXPECT_EQ(read.file->TempoAt(c.tick), c.tempo) << "tick " << c.tick;
+  }
+  ASSERT_EQ(read.file->notes.size(), 1u);
+  EXPECT_NEAR(read.file->notes[0].endSeconds - read.file->notes[0].startSeconds,
+              1.75 + 40 / 480.0 - 0.5, 1e-12);
+}
+
 TEST(MidiFile, BadFilesAreRefusedWithTheFileAndTheProblem) {
   Bytes format2 = FormatOne();
   format2[9] = 2;
@@ -233,10 +261,11 @@ TEST(MidiFile, AMelodyPastTheLimitIsAnError) {
   EXPECT_THAT(melody.error, HasSubstr("more than 10000 notes"));
 }
 
-TEST(MidiFile, AMissingFileIsNamed) {
+TEST(MidiFile, AMissingFileOrAFolderIsNamed) {
   auto read = engine::midi::ReadMidiFile("/no/such/folder/song.mid");
   EXPECT_FALSE(read.file);
   EXPECT_EQ(read.error, "/no/such/folder/song.mid: cannot be opened");
+  EXPECT_EQ(engine::midi::ReadMidiFile("/tmp").error, "/tmp: is not a file");
 }
 
 }  // namespace

@@ -94,6 +94,10 @@ std::vector<Row> Rows() {
                   .limit = 50});
   rows.push_back({.label = "  jobs (cores, at most 8)", .figure = "jobs"});
   rows.push_back(AtMost("heap per key", "bytes_per_key", "B", 1024));
+  // One is the copy's name: "key_white(Clone)" is longer than a string keeps in place.
+  rows.push_back({.label = "a key copied in and destroyed in play: allocations",
+                  .figure = "key_in_and_out_allocations"});
+  rows.push_back({.label = "  its copy (median)", .figure = "key_copy_us", .unit = "us"});
   rows.push_back({.label = "audio block, 32 voices (CPU)", .figure = "audio_block_cpu_us", .unit = "us"});
   rows.push_back({.label = "  p99 (CPU)", .figure = "audio_block_cpu_p99_us", .unit = "us"});
   rows.push_back({.label = "  wall time", .figure = "audio_block_us", .unit = "us"});

@@ -52,7 +52,9 @@ bool GameApp::Boot() {
   return true;
 }
 
-void GameApp::Step() { world_->Step(options_.frameTime); }
+void GameApp::Step() { Step(options_.frameTime); }
+
+void GameApp::Step(float frameTime) { world_->Step(frameTime); }
 
 void GameApp::RunFrames(int frames) {
   for (int i = 0; i < frames; ++i) Step();

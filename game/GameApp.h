@@ -28,7 +28,9 @@ class GameApp {
   // Loads the build settings and the first scene. False (with the reason logged) when the
   // assets cannot start a game.
   bool Boot();
+  // One frame of options().frameTime, or of the time given (a windowed run's measured frame).
   void Step();
+  void Step(float frameTime);
   void RunFrames(int frames);
 
   engine::World& world() { return *world_; }

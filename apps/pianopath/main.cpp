@@ -1,8 +1,9 @@
-// pianopath: the game. Windowed play comes with the renderer; until then every run is headless:
-// the same game at a fixed frame time, with no window.
+// pianopath: the game, in a window by default; --headless plays the same game at a fixed frame
+// time with no window (tests, tools, the autoplay balancing runs).
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -19,22 +20,36 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "GameWindow.h"
+#include "engine/assets/BuildSettings.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Storage.h"
+#include "engine/window/Screenshot.h"
 #include "game/GameApp.h"
 #include "game/app/PlaySession.h"
 #include "game/autoplay/AutoplayBot.h"
 
 namespace {
 
+bool HoldsAssets(const std::filesystem::path& folder) {
+  std::error_code error;
+  return std::filesystem::is_regular_file(folder / engine::BuildSettings::ASSET_PATH, error);
+}
+
 std::filesystem::path DefaultAssetsFolder(const char* argv0) {
   std::filesystem::path built = PIANOPATH_DEFAULT_ASSETS;
+  if (HoldsAssets(built)) return built;
+  // An installed copy finds its assets from where the executable is (found through /proc, as
+  // a program started from PATH has no folder in argv[0]): bin/../share/pianopath/assets, or
+  // ../assets beside an unpacked build.
   std::error_code error;
-  if (std::filesystem::is_directory(built, error)) return built;
-  // An installed copy keeps its assets beside the executable's folder.
-  return std::filesystem::weakly_canonical(std::filesystem::path(argv0), error).parent_path() /
-         ".." / "assets";
+  std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) executable = std::filesystem::weakly_canonical(std::filesystem::path(argv0), error);
+  const std::filesystem::path folder = executable.parent_path();
+  std::filesystem::path shared = folder / ".." / "share" / "pianopath" / "assets";
+  if (HoldsAssets(shared)) return shared.lexically_normal();
+  return folder / ".." / "assets";
 }
 
 // "1080x1920" → {1080, 1920}; nothing for anything else.
@@ -70,12 +85,16 @@ int Fail(const std::string& message) {
 // What every game of the run plays alike.
 struct PlaySettings {
   std::filesystem::path assetsFolder;
-  engine::Screen screen;
+  engine::Screen screen;  // of a headless run
   std::string inputFile;
   std::optional<game::AutoplayBot::Kind> autoplay;
   long frameLimit = 0;
   int levels = -1;
   int readyFd = -1;  // told "ready" once a first frame has ended
+  // Played in a window, when one opens, for this many frames (frameLimit is then the limit of
+  // the headless run it falls back to).
+  std::optional<engine::WindowedRunOptions> window;
+  long windowedFrameLimit = 0;
 };
 
 // Start-up is timed to the end of the first frame, as a player sees it: "ready" on the file
@@ -157,22 +176,50 @@ int Play(const PlaySettings& settings, const Job& job, ResultLines& results) {
     app.world().input.AddSource(
         std::make_shared<game::AutoplayBot>(*settings.autoplay, job.seed.value_or(1)));
   }
+  // The window comes before the first scene, so that the UI lays out for its size at once.
+  std::unique_ptr<GameWindow> window;
+  if (settings.window) {
+    std::string why;
+    window = GameWindow::Open(app, *settings.window, why);
+    if (!window) {
+      std::fprintf(stderr, "pianopath: %s: running headless\n", why.c_str());
+      if (!settings.window->screenshot.empty()) {
+        return fail("--screenshot: there is no window to capture");
+      }
+    }
+  }
   if (!app.Boot()) {
     fail("the game could not start from the assets in " + options.assetsFolder.string());
     return 1;
   }
 
+  const long frameLimit = window ? settings.windowedFrameLimit : settings.frameLimit;
   game::PlaySession session(app.world());
-  for (long frame = 0; frame < settings.frameLimit; ++frame) {
-    app.Step();
+  for (long frame = 0; frame < frameLimit; ++frame) {
+    if (window) {
+      std::optional<float> frameTime = window->run().BeginFrame(app.world());
+      if (!frameTime) break;  // the player closed the window
+      app.Step(*frameTime);
+      if (std::string error; !window->run().EndFrame(app.world(), error)) {
+        return fail("--screenshot: " + error);
+      }
+    } else {
+      app.Step();
+    }
     if (frame == 0) TellReady(settings.readyFd);
     if (std::optional<game::LevelEnd> end = session.AfterFrame()) {
       results.Print(job, end->ToJson());
       if (settings.levels > 0 && session.levelEnds() >= settings.levels) return 0;
     }
   }
+  if (window && !settings.window->screenshot.empty() && !window->run().screenshotWritten()) {
+    return fail("--screenshot: the run ended at frame " +
+                std::to_string(app.world().time.frameCount) + ", before frame " +
+                std::to_string(settings.window->screenshotFrame) + ": no screenshot written");
+  }
+  if (window && app.world().time.frameCount < frameLimit) return 0;  // closed early
   if (settings.levels > 0) {
-    return fail("stopped after " + std::to_string(settings.frameLimit) + " frames with " +
+    return fail("stopped after " + std::to_string(frameLimit) + " frames with " +
                 std::to_string(session.levelEnds()) + " of " + std::to_string(settings.levels) +
                 " levels ended");
   }
@@ -184,14 +231,20 @@ int Play(const PlaySettings& settings, const Job& job, ResultLines& results) {
 int main(int argc, char** argv) {
   CLI::App cli{"Pianopath: walk the path of piano keys."};
   bool headless = false;
+  bool fixedStep = false;
   bool verbose = false;
   int frames = -1;
   int levels = -1;
   int jobs = 1;
   int readyFd = -1;
-  std::string dataDir, assetsDir, inputFile, resolution = "1080x1920", autoplay;
+  std::string dataDir, assetsDir, inputFile, resolution, autoplay, screenshot;
   std::optional<std::uint32_t> seed;
   cli.add_flag("--headless", headless, "run without a window at a fixed frame time of 1/60 s");
+  cli.add_flag("--fixed-step", fixedStep,
+               "windowed: advance every frame by 1/60 s, not by the real time (repeatable runs)");
+  cli.add_option("--screenshot", screenshot,
+                 "windowed: write the last frame of the run (--frames N) to this PNG file, then exit")
+      ->check(NON_EMPTY);
   cli.add_option("--frames", frames, "run this many frames, then exit")->check(NON_EMPTY);
   cli.add_option("--levels", levels, "play until this many levels have ended (wins and deaths), then exit")
       ->check(NON_EMPTY);
@@ -204,7 +257,9 @@ int main(int argc, char** argv) {
       ->expected(0, 1)
       ->default_str("smart");
   cli.add_option("--input", inputFile, "play a scripted input timeline (JSON, see the README)")->check(NON_EMPTY);
-  cli.add_option("--resolution", resolution, "screen size WxH in pixels (default 1080x1920)")->check(NON_EMPTY);
+  cli.add_option("--resolution", resolution,
+                 "window size WxH in pixels (default 540x960; headless: the screen, 1080x1920)")
+      ->check(NON_EMPTY);
   cli.add_flag("--verbose", verbose, "also print the game's info lines on stderr");
   cli.add_option("--jobs", jobs,
                  "headless only: play N games at once on N threads, game k from seed S+k in the "
@@ -232,6 +287,18 @@ int main(int argc, char** argv) {
   if (cli.count("--ready-fd") && (readyFd < 0 || ::fcntl(readyFd, F_GETFD) == -1)) {
     return fail("--ready-fd: expected an open file descriptor; got " + std::to_string(readyFd));
   }
+  if (cli.count("--screenshot") && headless) {
+    return fail("--screenshot: a headless run draws nothing to capture; leave out --headless");
+  }
+  if (cli.count("--screenshot") && frames < 1) {
+    return fail("--screenshot: captures the last frame of the run: add --frames N (1 or more)");
+  }
+  if (std::string problem; !screenshot.empty() &&
+                           !(problem = engine::ScreenshotPathProblem(screenshot)).empty()) {
+    return fail("--screenshot: cannot write " + screenshot + ": " + problem);
+  }
+  const bool resolutionGiven = !resolution.empty();
+  if (!resolutionGiven) resolution = "1080x1920";
   std::optional<engine::Screen> screen = ParseResolution(resolution);
   if (!screen) return fail("--resolution: expected WIDTHxHEIGHT in pixels, like 1080x1920; got \"" + resolution + "\"");
   bool autoplayOn = cli.count("--autoplay") > 0;
@@ -241,9 +308,6 @@ int main(int argc, char** argv) {
   }
 
   engine::Log::SetMinimumLevel(verbose ? engine::LogLevel::Info : engine::LogLevel::Warning);
-  if (!headless) {
-    engine::Log::Warning("the window and renderer are not part of this build yet: running headless");
-  }
 
   PlaySettings settings;
   settings.assetsFolder =
@@ -259,6 +323,18 @@ int main(int argc, char** argv) {
   settings.frameLimit = frames >= 0 ? frames : levels > 0 ? FRAMES_PER_LEVEL_LIMIT * levels : 600;
   settings.levels = levels;
   settings.readyFd = readyFd;
+  if (!headless) {
+    engine::WindowedRunOptions window;
+    if (resolutionGiven) window.window = {.width = screen->width, .height = screen->height};
+    window.fixedStep = fixedStep;
+    // A scripted or autoplayed run plays what it was given, whatever the mouse does.
+    window.playerInput = inputFile.empty() && !autoplayOn;
+    window.screenshot = screenshot;
+    window.screenshotFrame = frames;
+    settings.window = window;
+    // A player's window stays open until it is closed.
+    settings.windowedFrameLimit = frames < 0 && levels < 0 ? LONG_MAX : settings.frameLimit;
+  }
 
   ResultLines results;
   if (jobs == 1) {

@@ -17,16 +17,19 @@ namespace {
 
 class CopyVisitor final : public FieldVisitor {
  public:
-  // Without a cloner, references are copied as they are.
-  explicit CopyVisitor(const SceneCloner* cloner) : cloner_(cloner) { bases_.reserve(8); }
+  using Bases = std::vector<std::pair<const char*, const char*>>;
+
+  // Without a cloner, references are copied as they are. `bases` is room for the visitor's
+  // nesting, lent by its caller so that a copy made during play allocates nothing.
+  CopyVisitor(const SceneCloner* cloner, Bases& bases) : cloner_(cloner), bases_(bases) {}
 
   // One visitor copies every component of a clone, one after the other; references are
   // remapped as seen from `scope`.
   void Copy(const Object& source, Object& destination, std::uint32_t scope = 0) {
     scope_ = scope;
     bases_.clear();
-    bases_.push_back({reinterpret_cast<const char*>(&destination),
-                      reinterpret_cast<const char*>(&source)});
+    bases_.emplace_back(reinterpret_cast<const char*>(&destination),
+                        reinterpret_cast<const char*>(&source));
     destination.VisitFields(*this);
   }
 
@@ -57,27 +60,22 @@ class CopyVisitor final : public FieldVisitor {
   bool BeginRecord(std::string_view) override { return true; }
 
   const void* SourceOf(const void* destinationField) override {
-    const Base& base = bases_.back();
-    return base.source + (static_cast<const char*>(destinationField) - base.destination);
+    const auto& [destination, source] = bases_.back();
+    return source + (static_cast<const char*>(destinationField) - destination);
   }
   void PushSource(const void* destination, const void* source) override {
-    bases_.push_back({static_cast<const char*>(destination), static_cast<const char*>(source)});
+    bases_.emplace_back(static_cast<const char*>(destination), static_cast<const char*>(source));
   }
   void PopSource() override { bases_.pop_back(); }
 
  private:
-  struct Base {
-    const char* destination;
-    const char* source;
-  };
-
   template <class V>
   void Copy(V& value) {
     value = *static_cast<const V*>(SourceOf(&value));
   }
 
   const SceneCloner* cloner_;
-  std::vector<Base> bases_;
+  Bases& bases_;  // destination and source of each record being copied, innermost last
   std::uint32_t scope_ = 0;
 };
 
@@ -165,6 +163,18 @@ bool SceneCloner::FieldPatches(const Component& original, const Component& chang
 
 SceneCloner::SceneCloner(World& world) : world_(&world), templates_(&world.assets()) {}
 
+void SceneCloner::Reset() {
+  remap_.clear();
+  index_.clear();
+  mask_ = 0;
+  scopeParents_.resize(1);
+  pairs_.clear();
+}
+
+std::size_t SceneCloner::roomHeld() const {
+  return remap_.capacity() + index_.capacity() + pairs_.capacity() + scopeParents_.capacity();
+}
+
 std::unique_ptr<Component> SceneCloner::CopyComponent(const Component& source) {
   const TypeRegistry::Entry* entry = TypeRegistry::Global().FindByType(typeid(source));
   std::unique_ptr<Object> made = entry ? entry->create() : nullptr;
@@ -173,7 +183,8 @@ std::unique_ptr<Component> SceneCloner::CopyComponent(const Component& source) {
   made.release();
   std::unique_ptr<Component> copy(component);
   copy->gameObject_ = source.gameObject_;
-  CopyVisitor(nullptr).Copy(source, *copy);
+  CopyVisitor::Bases bases;
+  CopyVisitor(nullptr, bases).Copy(source, *copy);
   if (copy->isBehaviour_) {
     static_cast<Behaviour&>(*copy).enabled_ = static_cast<const Behaviour&>(source).enabled_;
   }
@@ -313,7 +324,7 @@ std::unique_ptr<Object> SceneCloner::Create(const std::type_info& type) {
 
 void SceneCloner::CopyFields() {
   IndexRemap();
-  CopyVisitor visitor(this);
+  CopyVisitor visitor(this, copyBases_);
   for (auto [source, destination, scope, patchedBy] : pairs_) {
     visitor.Copy(*source, *destination, scope);
     if (destination->isBehaviour_) {

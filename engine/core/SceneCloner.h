@@ -49,6 +49,12 @@ class SceneCloner {
   }
   void CopyFields();
 
+  // Ready for another copy, keeping the room the last one grew its lists to: a cloner kept
+  // between copies makes those of play allocate nothing.
+  void Reset();
+  // Entries of room the lists hold, for a keeper deciding whether to keep the cloner.
+  std::size_t roomHeld() const;
+
   // The copy of an object of the copied hierarchies (compact instances' copies aside), or
   // null. Valid from CopyFields on.
   Object* Remapped(const Object* source) const { return Remapped(source, 0); }
@@ -98,6 +104,7 @@ class SceneCloner {
   std::vector<std::uint32_t> scopeParents_{0};
   std::vector<std::pair<const std::type_info*, std::function<std::unique_ptr<Object>()>>> makers_;
   std::vector<Pair> pairs_;
+  std::vector<std::pair<const char*, const char*>> copyBases_;  // CopyFields' nesting
 };
 
 }  // namespace engine

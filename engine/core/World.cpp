@@ -142,12 +142,23 @@ void World::ObjectDeactivated(GameObject& object) {
 
 // --- instantiation ---
 
+std::unique_ptr<SceneCloner> World::LendCloner() {
+  if (!spareCloner_) return std::make_unique<SceneCloner>(*this);
+  spareCloner_->Reset();
+  return std::move(spareCloner_);
+}
+
+void World::TakeBackCloner(std::unique_ptr<SceneCloner> cloner) {
+  if (!spareCloner_ && cloner->roomHeld() <= 16 * ROOM) spareCloner_ = std::move(cloner);
+}
+
 GameObject* World::InstantiateDetached(const GameObject& original) {
   trimDue_ = true;
-  SceneCloner cloner(*this);
+  std::unique_ptr<SceneCloner> cloner = LendCloner();
   std::size_t first = objects_.size();
-  GameObject* copy = cloner.CloneHierarchy(original, nullptr, objects_);
-  cloner.CopyFields();
+  GameObject* copy = cloner->CloneHierarchy(original, nullptr, objects_);
+  cloner->CopyFields();
+  TakeBackCloner(std::move(cloner));
   for (std::size_t i = first; i < objects_.size(); ++i) {
     for (const auto& component : objects_[i]->components_) RegisterComponent(*component);
   }
@@ -156,8 +167,13 @@ GameObject* World::InstantiateDetached(const GameObject& original) {
 }
 
 void World::AwakeHierarchy(GameObject& root) {
-  std::vector<GameObject*> order;
-  std::vector<Transform*> stack{&root.transform()};
+  if (awakeWalks_.size() <= awakeDepth_) awakeWalks_.push_back(std::make_unique<AwakeWalk>());
+  AwakeWalk& walk = *awakeWalks_[awakeDepth_];
+  ++awakeDepth_;
+  std::vector<GameObject*>& order = walk.order;
+  std::vector<Transform*>& stack = walk.stack;
+  order.clear();
+  stack.assign(1, &root.transform());
   while (!stack.empty()) {
     Transform* t = stack.back();
     stack.pop_back();
@@ -167,6 +183,11 @@ void World::AwakeHierarchy(GameObject& root) {
   for (GameObject* object : order) {
     auto& components = object->components_;
     for (std::size_t i = 0; i < components.size(); ++i) AwakeComponent(*components[i]);
+  }
+  --awakeDepth_;
+  if (order.capacity() > 4 * ROOM) {
+    std::vector<GameObject*>().swap(order);
+    std::vector<Transform*>().swap(stack);
   }
 }
 
@@ -482,13 +503,14 @@ void World::UnloadScene() {
 
 void World::InstantiateScene(const SceneAsset& scene) {
   trimDue_ = true;
-  SceneCloner cloner(*this);
+  std::unique_ptr<SceneCloner> cloner = LendCloner();
   std::size_t first = objects_.size();
   std::vector<GameObject*> created;
   for (const GameObject* root : scene.roots()) {
-    created.push_back(cloner.CloneHierarchy(*root, nullptr, objects_));
+    created.push_back(cloner->CloneHierarchy(*root, nullptr, objects_));
   }
-  cloner.CopyFields();
+  cloner->CopyFields();
+  TakeBackCloner(std::move(cloner));
   for (std::size_t i = first; i < objects_.size(); ++i) {
     for (const auto& component : objects_[i]->components_) RegisterComponent(*component);
   }

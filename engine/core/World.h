@@ -21,6 +21,7 @@ namespace engine {
 
 class AssetDatabase;
 class SceneAsset;
+class SceneCloner;
 
 // The running game: the objects of the loaded scene and those kept across loads, the frame
 // loop with its lifecycle, time, and the scene list. Tests make one per case; the game makes one.
@@ -186,6 +187,11 @@ class World {
   void RunSystems(const Hook& hook);
 
   GameObject* InstantiateDetached(const GameObject& original);
+  // The world keeps one cloner, and the lists of one walk of AwakeHierarchy per nesting level
+  // (an Awake may instantiate), between copies: copying a template during play then allocates
+  // nothing. Lists a load grew far past what play needs are not kept.
+  std::unique_ptr<SceneCloner> LendCloner();
+  void TakeBackCloner(std::unique_ptr<SceneCloner> cloner);
   void AwakeHierarchy(GameObject& root);
   void RunPendingStarts();
   // At the end of a frame after objects were copied in or destroyed: gives back the room a
@@ -225,6 +231,13 @@ class World {
   std::vector<std::unique_ptr<WorldSystem>> systems_;
   mutable std::vector<std::pair<const std::type_info*, WorldSystem*>> systemLookup_;
   std::vector<std::string> buildScenes_;
+  std::unique_ptr<SceneCloner> spareCloner_;
+  struct AwakeWalk {
+    std::vector<GameObject*> order;
+    std::vector<Transform*> stack;
+  };
+  std::vector<std::unique_ptr<AwakeWalk>> awakeWalks_;
+  std::size_t awakeDepth_ = 0;
   // While a large batch of objects is destroyed: their behaviours leave the hook lists in one
   // pass at the end instead of one by one.
   bool unlistingDoomed_ = false;

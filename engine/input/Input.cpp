@@ -29,8 +29,12 @@ bool Input::GetMouseButtonUp(int button) const { return button == 0 && frame_.po
 bool Input::GetMouseButton(int button) const { return button == 0 && frame_.pointerHeld; }
 
 float Input::GetAxis(std::string_view axisName) const {
-  if (axisName == "Mouse X") return (frame_.pointerPosition.x - previousPosition_.x) * 0.1f;
-  if (axisName == "Mouse Y") return (frame_.pointerPosition.y - previousPosition_.y) * 0.1f;
+  if (axisName == "Mouse X") {
+    return (frame_.pointerPosition.x - previousPosition_.x) * 0.1f * frame_.axisScale;
+  }
+  if (axisName == "Mouse Y") {
+    return (frame_.pointerPosition.y - previousPosition_.y) * 0.1f * frame_.axisScale;
+  }
   return 0;
 }
 

@@ -45,6 +45,10 @@ struct InputFrame {
   bool pointerHeld = false;   // it is down at the end of the frame
   Vector2 pointerPosition;    // pixels from the lower-left corner
   bool pointerMoved = false;  // pointerPosition was reported this frame
+  // Axis units per pixel of pointer movement: 1 on the 1080-pixel-wide screen the game is tuned
+  // on. A window of another width sets 1080 / its width, so that "Mouse X" reads the same for
+  // the same share of the screen. Lasts until a source changes it.
+  float axisScale = 1;
   std::array<bool, static_cast<int>(KeyCode::Count)> keyDown{};
   std::array<bool, static_cast<int>(KeyCode::Count)> keyUp{};
   // Characters typed during the frame, UTF-8, in order (a window's text events, a timeline's
@@ -70,7 +74,8 @@ class Input {
   bool GetMouseButtonUp(int button = 0) const;
   bool GetMouseButton(int button = 0) const;
   Vector2 mousePosition() const { return frame_.pointerPosition; }
-  // "Mouse X": this frame's horizontal pointer movement in pixels × 0.1; "Mouse Y" likewise.
+  // "Mouse X": this frame's horizontal pointer movement in pixels × 0.1 (× the frame's
+  // axisScale, 1 unless a window of another width than 1080 says otherwise); "Mouse Y" likewise.
   // Any other name reads 0.
   float GetAxis(std::string_view axisName) const;
   bool GetKeyDown(KeyCode key) const;

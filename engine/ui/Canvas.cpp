@@ -56,6 +56,9 @@ void Canvas::Awake() {
   UiLayoutSystem::Of(world()).Register(*this);
 }
 
+void Canvas::OnEnable() { world().Active<Canvas>().Add(*this); }
+void Canvas::OnDisable() { world().Active<Canvas>().Remove(*this); }
+
 void Canvas::OnDestroy() {
   if (auto* layout = world().GetSystem<UiLayoutSystem>()) layout->Unregister(*this);
 }

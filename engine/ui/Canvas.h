@@ -33,6 +33,9 @@ class Canvas : public Behaviour {
 
   void VisitFields(FieldVisitor& v) override;
   void Awake() override;
+  // The enabled canvases are the world's Active<Canvas>() list, which the UI renderer draws.
+  void OnEnable() override;
+  void OnDisable() override;
   void OnDestroy() override;
 
  private:

@@ -1,6 +1,7 @@
 #include "engine/ui/TextLabel.h"
 
 #include "engine/core/FieldVisitor.h"
+#include "engine/core/World.h"
 
 namespace engine {
 
@@ -12,5 +13,8 @@ void TextLabel::VisitFields(FieldVisitor& v) {
   v.Field("richText", richText);
   v.Field("spriteSheet", spriteSheet);
 }
+
+void TextLabel::OnEnable() { world().Active<TextLabel>().Add(*this); }
+void TextLabel::OnDisable() { world().Active<TextLabel>().Remove(*this); }
 
 }  // namespace engine

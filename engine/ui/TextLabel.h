@@ -29,6 +29,10 @@ class TextLabel : public Behaviour {
   Ref<SpriteSheet> spriteSheet;  // the pictures of <sprite=N> tags
 
   void VisitFields(FieldVisitor& v) override;
+  // The enabled labels are the world's Active<TextLabel>() list: the renderer finds the labels
+  // placed in the 3D world there.
+  void OnEnable() override;
+  void OnDisable() override;
 };
 
 }  // namespace engine

@@ -268,7 +268,7 @@ Json GenerateLevel(const LevelRecipe& recipe) {
                              pose.position + pose.side * side + pose.up * DRAIN_HEIGHT, pose.rotation));
   }
 
-  // The bonus run: multipliers rising from x2 to x10.
+  // The bonus run: multipliers rising from x2 to x10, each key in its multiplier's colour.
   Json bonusKeys = Json::array();
   Json labels = Json::array();
   const double bonusStart = START_PAD + recipe.keys * static_cast<double>(spacing) + BONUS_GAP;
@@ -283,6 +283,9 @@ Json GenerateLevel(const LevelRecipe& recipe) {
     key["components"]["Key"]["bonusPos"] = j;
     key["components"]["Key"]["keyPositionOnPath"] = engine::FloatToJson(static_cast<float>(along));
     key["objects"]["Label"]["components"]["TextLabel"]["text"] = "x" + std::to_string(multiplier);
+    // Each multiplier has its colour: the run climbs the rainbow from x2 to x10.
+    key["objects"]["Mesh"]["components"]["MeshRenderer"]["sharedMaterial"] =
+        "materials/bonus_x" + std::to_string(multiplier) + ".mat.json";
     bonusKeys.push_back(std::move(key));
     labels.push_back(Json{{"ref", "Bonus Run/" + name + "/Label"}});
   }

@@ -169,6 +169,36 @@ TEST_F(PhysicsRaycastTest, SeesCollidersAddedAndMovedEarlierInTheFrame) {
   EXPECT_FALSE(Cast({0, 0, 0}, {0, 0, 1}, hit)) << "a disabled collider is not hit";
 }
 
+// Colliders that go leave their records and collision objects to the next ones: a new
+// collider must be seen where it is and as what it is, with nothing kept from the one before.
+TEST_F(PhysicsRaycastTest, CollidersMadeAfterOthersWentAreSeenAsThemselvesOnly) {
+  GameObject* first = Wall("first", {0, 0, 5});
+  GameObject* second = Wall("second", {0, 0, 6});
+  Step();
+  world_->Destroy(first);
+  world_->Destroy(second);
+  Step();
+  RaycastHit hit;
+  EXPECT_FALSE(Cast({0, 0, 0}, {0, 0, 1}, hit)) << "both gone";
+
+  GameObject* trigger = Wall("trigger", {0, 0, 3});
+  trigger->GetComponent<BoxCollider>()->isTrigger = true;
+  GameObject* wall = Wall("wall", {0, 0, 9});
+  Step();
+  ASSERT_TRUE(Cast({0, 0, 0}, {0, 0, 1}, hit, engine::Mathf::Infinity, -1,
+                   QueryTriggerInteraction::Ignore));
+  EXPECT_EQ(hit.transform(), &wall->transform()) << "the trigger is no solid wall";
+  EXPECT_NEAR(hit.distance, 8.5f, 1e-3) << "nothing left where the first two stood";
+  ASSERT_TRUE(Cast({0, 0, 0}, {0, 0, 1}, hit, engine::Mathf::Infinity, -1,
+                   QueryTriggerInteraction::Collide));
+  EXPECT_EQ(hit.transform(), &trigger->transform());
+  world_->Destroy(wall);
+  Step();
+  ASSERT_TRUE(Cast({0, 0, 0}, {0, 0, 1}, hit, engine::Mathf::Infinity, -1,
+                   QueryTriggerInteraction::Collide));
+  EXPECT_EQ(hit.transform(), &trigger->transform()) << "the one left is still there";
+}
+
 TEST_F(PhysicsRaycastTest, SeesAChildColliderWhereItsMovedParentTookIt) {
   GameObject* rack = world_->CreateGameObject("rack");
   GameObject* key = world_->CreateGameObject("key", &rack->transform());

@@ -43,6 +43,11 @@ TEST_F(LevelToolsTest, GeneratedLevelsAreRepeatableAndSound) {
   ASSERT_EQ(bonus.size(), 20u);
   EXPECT_EQ(bonus[0]["objects"]["Label"]["components"]["TextLabel"]["text"], "x2");
   EXPECT_EQ(bonus[19]["objects"]["Label"]["components"]["TextLabel"]["text"], "x10");
+  auto material = [&](int i) {
+    return bonus[i]["objects"]["Mesh"]["components"]["MeshRenderer"]["sharedMaterial"];
+  };
+  EXPECT_EQ(material(0), "materials/bonus_x2.mat.json") << "each key in its multiplier's colour";
+  EXPECT_EQ(material(19), "materials/bonus_x10.mat.json");
   EXPECT_THAT(Validate(game::GenerateBonusLevel({.name = "Bonus Test", .seed = 5})), testing::IsEmpty());
 }
 

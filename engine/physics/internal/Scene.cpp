@@ -1,6 +1,7 @@
 #include "engine/physics/internal/Scene.h"
 
 #include <algorithm>
+#include <new>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
@@ -201,6 +202,24 @@ Scene::~Scene() {
   broadphase_.reset();
   dispatcher_.reset();
   configuration_.reset();
+  for (btCollisionObject* object : spareObjects_) delete object;
+}
+
+btCollisionObject* Scene::NewObject() {
+  if (spareObjects_.empty()) return new btCollisionObject();
+  btCollisionObject* object = spareObjects_.back();
+  spareObjects_.pop_back();
+  return new (object) btCollisionObject();
+}
+
+void Scene::FreeObject(btCollisionObject* object) {
+  if (spareObjects_.size() >= SPARE_ROOM) {
+    delete object;
+    return;
+  }
+  if (spareObjects_.capacity() == 0) spareObjects_.reserve(SPARE_ROOM);
+  object->~btCollisionObject();
+  spareObjects_.push_back(object);
 }
 
 std::size_t Scene::linkCount() const {
@@ -246,7 +265,13 @@ void Scene::RemoveStandaloneObject(btCollisionObject& object) {
 }
 
 void Scene::AddCollider(Collider& collider) {
-  auto entry = std::make_unique<ColliderEntry>();
+  std::unique_ptr<ColliderEntry> entry;
+  if (spareEntries_.empty()) {
+    entry = std::make_unique<ColliderEntry>();
+  } else {
+    entry = std::move(spareEntries_.back());
+    spareEntries_.pop_back();
+  }
   entry->collider = &collider;
   entry->index = static_cast<std::uint32_t>(colliders_.size());
   entry->transform()->WatchMoves();
@@ -275,10 +300,18 @@ void Scene::RemoveCollider(Collider& collider, bool transformAlive) {
     }
   }
   std::size_t index = entry->index;
-  colliders_[index] = std::move(colliders_.back());
-  colliders_[index]->index = static_cast<std::uint32_t>(index);
+  std::unique_ptr<ColliderEntry> gone = std::move(colliders_[index]);
+  if (index + 1 < colliders_.size()) {
+    colliders_[index] = std::move(colliders_.back());
+    colliders_[index]->index = static_cast<std::uint32_t>(index);
+  }
   colliders_.pop_back();
   collider.entry_ = nullptr;
+  if (spareEntries_.size() < SPARE_ROOM) {
+    if (spareEntries_.capacity() == 0) spareEntries_.reserve(SPARE_ROOM);
+    *gone = ColliderEntry{};
+    spareEntries_.push_back(std::move(gone));
+  }
 }
 
 void Scene::MarkPending(ColliderEntry& entry) {

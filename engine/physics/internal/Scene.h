@@ -238,6 +238,9 @@ class Scene {
   void Unplace(ColliderEntry& entry);
   void Replace(ColliderEntry& entry);
   void MarkPending(ColliderEntry& entry);
+  // A standalone collider's collision object, from those given back when there are any.
+  btCollisionObject* NewObject();
+  void FreeObject(btCollisionObject* object);
   BodyEntry* FindOwner(const ColliderEntry& entry) const;
   static Rigidbody* RegisteredBodyOn(const GameObject& object);
   void AddStandaloneObject(btCollisionObject& object);
@@ -307,6 +310,11 @@ class Scene {
 
   ShapeCache shapes_;
   std::vector<std::unique_ptr<ColliderEntry>> colliders_;
+  // Entries and collision objects of colliders that went, kept (up to SPARE_ROOM of each) for
+  // the next ones: objects made and destroyed during play then allocate nothing.
+  static constexpr std::size_t SPARE_ROOM = 256;
+  std::vector<std::unique_ptr<ColliderEntry>> spareEntries_;
+  std::vector<btCollisionObject*> spareObjects_;
   std::vector<std::unique_ptr<BodyEntry>> bodies_;
   std::vector<std::unique_ptr<JointEntry>> joints_;
   std::vector<ColliderEntry*> pending_;

@@ -421,7 +421,7 @@ void Scene::Place(ColliderEntry& entry) {
     groupBatch_.push_back({&entry, middle, ++broadphase_->m_gid, rotation, {}});
     SetPolled(entry, false);
   } else if (entry.standalone) {
-    entry.object = new btCollisionObject();
+    entry.object = NewObject();
     btCollisionObject& object = *entry.object;
     object.setCollisionShape(entry.shape->shape.get());
     int flags = btCollisionObject::CF_STATIC_OBJECT;
@@ -464,7 +464,7 @@ void Scene::Unplace(ColliderEntry& entry) {
     // Without a pair it touches nothing.
     if (!entry.trigger && entry.pairs > 0) WakeTouching(entry.object);
     RemoveStandaloneObject(*entry.object);
-    delete entry.object;
+    FreeObject(entry.object);
     entry.object = nullptr;
     if (entry.owner) std::erase(entry.owner->riders, &entry);
     shapes_.Release(entry.shape);

@@ -1,0 +1,165 @@
+#!/usr/bin/env python3
+"""Runs the built game in a window under Xvfb: a screenshot of the first frames shows the
+level's colour at the size asked for, a scripted run with a fixed step plays the same twice,
+a machine without a display or without OpenGL 3.3 gets one line and a headless game, and a
+screenshot that cannot be written, or one asked of a headless run, is refused clearly.
+Skipped (exit 77) without xvfb-run."""
+
+import json
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import zlib
+from pathlib import Path
+
+GAME = sys.argv[1]
+ASSETS = Path(__file__).resolve().parents[2] / "assets"
+FAILURES = []
+XVFB = shutil.which("xvfb-run")
+if not XVFB:
+    print("SKIP: xvfb-run is not installed (scripts/deps installs xvfb)")
+    sys.exit(77)
+
+# The software renderer takes every core by default; the machine is shared.
+ENV = dict(os.environ, LP_NUM_THREADS="2")
+
+
+def check(condition, message):
+    if not condition:
+        FAILURES.append(message)
+
+
+def windowed(*args, env=ENV):
+    return subprocess.run([XVFB, "-a", "-s", "-screen 0 1280x1024x24", GAME, *args],
+                          capture_output=True, text=True, timeout=120, env=env)
+
+
+def read_png(path):
+    """(width, height, rows of RGB bytes) of an 8-bit RGB PNG without interlacing."""
+    data = Path(path).read_bytes()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
+    pos, idat, header = 8, b"", None
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        pos += 12 + length
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            idat += body
+    width, height, depth, colour = header[:4]
+    assert depth == 8 and colour == 2, f"expected 8-bit RGB, got depth {depth} colour type {colour}"
+    raw, stride, rows, previous = zlib.decompress(idat), width * 3, [], bytearray(width * 3)
+    for y in range(height):
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            left = line[i - 3] if i >= 3 else 0
+            up, corner = previous[i], previous[i - 3] if i >= 3 else 0
+            if kind == 1:
+                line[i] = (line[i] + left) & 255
+            elif kind == 2:
+                line[i] = (line[i] + up) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (left + up) // 2) & 255
+            elif kind == 4:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                line[i] = (line[i] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 255
+        rows.append(bytes(line))
+        previous = line
+    return width, height, rows
+
+
+def preset_fog_colours():
+    settings = json.loads((ASSETS / "settings" / "gameplay.asset.json").read_text(encoding="utf-8"))
+    found = []
+
+    def walk(node):
+        if isinstance(node, dict):
+            fog = node.get("fog")
+            if isinstance(fog, str) and fog.startswith("#") and len(fog) == 7:
+                found.append(tuple(int(fog[i:i + 2], 16) for i in (1, 3, 5)))
+            for value in node.values():
+                walk(value)
+        elif isinstance(node, list):
+            for value in node:
+                walk(value)
+
+    walk(settings)
+    return found
+
+
+with tempfile.TemporaryDirectory() as tmp:
+    tmp = Path(tmp)
+
+    # A screenshot of frame 30 at the size asked for, in the first level's colour.
+    shot = tmp / "frame.png"
+    run = windowed("--fixed-step", "--frames", "30", "--screenshot", str(shot), "--resolution", "540x960",
+                   "--data-dir", str(tmp / "shot-data"), "--seed", "5")
+    check(run.returncode == 0, f"the screenshot run exited {run.returncode}: {run.stderr!r}")
+    check("running headless" not in run.stderr, f"no window under Xvfb: {run.stderr!r}")
+    if shot.exists():
+        width, height, rows = read_png(shot)
+        check((width, height) == (540, 960), f"the screenshot is {width}x{height}, not 540x960")
+        colours = {tuple(row[i:i + 3]) for row in rows[::37] for i in range(0, len(row), 3 * 29)}
+        fogs = preset_fog_colours()
+        check(len(colours) == 1 and colours <= set(fogs),
+              f"the screenshot shows {sorted(colours)[:5]}, not one of the presets' colours {fogs}")
+    else:
+        FAILURES.append(f"no screenshot written: {run.stderr!r}")
+
+    # A scripted run with a fixed step plays the same every time, in a window as headless.
+    script = tmp / "hold.json"
+    script.write_text(json.dumps({"events": [
+        {"time": 0.5, "pointer": "down", "x": 270, "y": 380},
+        {"time": 0.6, "pointer": "up"},
+        {"time": 1.5, "pointer": "down", "x": 270, "y": 380},
+        {"time": 3.0, "pointer": "move", "x": 300, "y": 380, "over": 1.0},
+        {"time": 6.0, "pointer": "move", "x": 240, "y": 380, "over": 1.0},
+    ]}))
+    results = []
+    for attempt in range(2):
+        run = windowed("--fixed-step", "--resolution", "540x960", "--input", str(script), "--levels", "1",
+                       "--frames", "3000", "--seed", "3", "--data-dir", str(tmp / f"repeat-{attempt}"))
+        check(run.returncode == 0, f"scripted run {attempt} exited {run.returncode}: {run.stderr!r}")
+        results.append(run.stdout)
+    check(results[0] and results[0] == results[1],
+          f"two scripted windowed runs printed different results: {results!r}")
+    check(results[0].count('"level":1') == 1, f"the scripted run ended no level: {results[0]!r}")
+
+    # No display: one line that says so, and the game plays headless.
+    no_display = {k: v for k, v in ENV.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
+    run = subprocess.run([GAME, "--autoplay", "--levels", "1", "--seed", "11", "--data-dir", str(tmp / "nodisplay")],
+                         capture_output=True, text=True, timeout=120, env=no_display)
+    lines = [line for line in run.stderr.splitlines() if "display" in line]
+    check(run.returncode == 0, f"the run without a display exited {run.returncode}: {run.stderr!r}")
+    check(len(lines) == 1 and "running headless" in lines[0],
+          f"the run without a display said {run.stderr!r}")
+    check(run.stdout.count('"level":1') == 1, f"the run without a display played no level: {run.stdout!r}")
+
+    # A display without OpenGL 3.3 (Mesa told to offer 3.0 only): the same, said of GL.
+    run = windowed("--frames", "30", "--data-dir", str(tmp / "old-gl"),
+                   env=dict(ENV, MESA_GL_VERSION_OVERRIDE="3.0"))
+    lines = [line for line in run.stderr.splitlines() if "OpenGL" in line]
+    check(run.returncode == 0 and len(lines) == 1 and "3.3" in lines[0] and "running headless" in lines[0],
+          f"the run without GL 3.3 exited {run.returncode} and said {run.stderr!r}")
+
+    # Screenshots that cannot be: an unwritable path, a headless run, no frame to take.
+    for flags, expect in [
+        (["--frames", "5", "--screenshot", str(tmp / "missing" / "x.png")], "missing"),
+        (["--frames", "5", "--screenshot", str(tmp)], "folder"),
+        (["--headless", "--frames", "5", "--screenshot", str(tmp / "x.png")], "headless"),
+        (["--screenshot", str(tmp / "x.png")], "--frames"),
+    ]:
+        run = windowed(*flags, "--data-dir", str(tmp / "bad-shot"))
+        errors = [line for line in run.stderr.splitlines() if "--screenshot" in line]
+        check(run.returncode != 0 and len(errors) == 1 and expect in errors[0],
+              f"{flags}: exit {run.returncode}, stderr {run.stderr!r}")
+        check(not (tmp / "x.png").exists(), f"{flags}: a refused run wrote its screenshot")
+
+for failure in FAILURES:
+    print("FAIL:", failure)
+sys.exit(1 if FAILURES else 0)

@@ -1,10 +1,9 @@
 #include "engine/audio/AudioSystem.h"
 
-#include <SDL.h>
-
 #include <filesystem>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioLibraries.h"
 #include "engine/audio/Pan.h"
 #include "engine/audio/Synth.h"
 #include "engine/platform/Log.h"
@@ -51,8 +50,8 @@ AudioSystem::AudioSystem(const AudioOptions& options)
 
 AudioSystem::~AudioSystem() {
   if (device_) {
-    SDL_CloseAudioDevice(device_);
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    sdl_->CloseAudioDevice(device_);
+    sdl_->QuitSubSystem(SDL_INIT_AUDIO);
   }
   if (loader_.joinable()) loader_.join();
   Finish();
@@ -63,8 +62,14 @@ bool AudioSystem::HasSoundFont() const {
 }
 
 bool AudioSystem::OpenDevice() {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    Log::Warning(std::string("audio: no sound device (") + SDL_GetError() +
+  std::string error;
+  sdl_ = SdlAudio::Load(error);
+  if (!sdl_) {
+    Log::Warning("audio: no sound device (" + error + "); playing on without sound");
+    return false;
+  }
+  if (sdl_->InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    Log::Warning(std::string("audio: no sound device (") + sdl_->GetError() +
                  "); playing on without sound");
     return false;
   }
@@ -77,14 +82,14 @@ bool AudioSystem::OpenDevice() {
   want.userdata = this;
   SDL_AudioSpec have{};
   // No changes allowed: SDL converts to whatever the device takes.
-  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  device_ = sdl_->OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (!device_) {
-    Log::Warning(std::string("audio: cannot open the sound device (") + SDL_GetError() +
+    Log::Warning(std::string("audio: cannot open the sound device (") + sdl_->GetError() +
                  "); playing on without sound");
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    sdl_->QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
-  SDL_PauseAudioDevice(device_, 0);
+  sdl_->PauseAudioDevice(device_, 0);
   return true;
 }
 

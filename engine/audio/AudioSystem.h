@@ -17,6 +17,7 @@
 namespace engine::audio {
 
 class Synth;
+struct SdlAudio;
 
 enum class AudioBackend {
   Null,     // renders nothing; the commands are drained each frame (headless)
@@ -85,6 +86,7 @@ class AudioSystem final : public AudioSink {
   std::unique_ptr<Synth> synth_;
   Mixer mixer_;
   WavWriter wav_;
+  const SdlAudio* sdl_ = nullptr;  // loaded for the device
   std::uint32_t device_ = 0;
   Vector3 listener_ = {};
   Vector3 listenerRight_ = Vector3::right();

@@ -1,10 +1,9 @@
 #include "engine/audio/ClipBank.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <cstring>
 
+#include "engine/audio/AudioLibraries.h"
 #include "engine/platform/Log.h"
 
 namespace engine::audio {
@@ -13,11 +12,13 @@ namespace {
 
 // Decodes a WAV file to 48 kHz interleaved stereo float; empty with `error` set on failure.
 std::vector<float> DecodeWav(const std::string& path, std::string& error) {
+  const SdlAudio* sdl = SdlAudio::Load(error);
+  if (!sdl) return {};
   SDL_AudioSpec spec{};
   Uint8* buffer = nullptr;
   Uint32 length = 0;
-  if (!SDL_LoadWAV(path.c_str(), &spec, &buffer, &length)) {
-    error = SDL_GetError();
+  if (!sdl->LoadWAV_RW(sdl->RWFromFile(path.c_str(), "rb"), 1, &spec, &buffer, &length)) {
+    error = sdl->GetError();
     return {};
   }
   std::vector<float> out;
@@ -27,17 +28,17 @@ std::vector<float> DecodeWav(const std::string& path, std::string& error) {
     error = "has " + std::to_string(spec.channels) + " channels, expected mono or stereo";
   } else {
     SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, kChannels,
-                          kSampleRate) < 0) {
-      error = SDL_GetError();
+    if (sdl->BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, kChannels,
+                           kSampleRate) < 0) {
+      error = sdl->GetError();
     } else {
       std::vector<Uint8> work(static_cast<std::size_t>(length) *
                               static_cast<std::size_t>(std::max(cvt.len_mult, 1)));
       std::memcpy(work.data(), buffer, length);
       cvt.buf = work.data();
       cvt.len = static_cast<int>(length);
-      if (cvt.needed && SDL_ConvertAudio(&cvt) < 0) {
-        error = SDL_GetError();
+      if (cvt.needed && sdl->ConvertAudio(&cvt) < 0) {
+        error = sdl->GetError();
       } else {
         std::size_t bytes = cvt.needed ? static_cast<std::size_t>(cvt.len_cvt) : length;
         std::size_t frames = bytes / (sizeof(float) * kChannels);
@@ -47,7 +48,7 @@ std::vector<float> DecodeWav(const std::string& path, std::string& error) {
       }
     }
   }
-  SDL_FreeWAV(buffer);
+  sdl->FreeWAV(buffer);
   return out;
 }
 

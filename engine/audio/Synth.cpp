@@ -1,7 +1,5 @@
 #include "engine/audio/Synth.h"
 
-#include <fluidsynth.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -10,6 +8,7 @@
 #include <mutex>
 
 #include "engine/audio/AudioCommand.h"
+#include "engine/audio/AudioLibraries.h"
 #include "engine/platform/Log.h"
 
 namespace engine::audio {
@@ -17,11 +16,11 @@ namespace engine::audio {
 namespace {
 
 // FluidSynth prints its own errors to stderr; ours name the file instead.
-void QuietFluidSynth() {
+void QuietFluidSynth(const FluidSynthLibrary& fs) {
   static std::once_flag once;
-  std::call_once(once, [] {
+  std::call_once(once, [&fs] {
     for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
-      fluid_set_log_function(level, nullptr, nullptr);
+      fs.set_log_function(level, nullptr, nullptr);
   });
 }
 
@@ -46,7 +45,6 @@ std::string Synth::FindSoundFont(const std::string& folder) {
 }
 
 Synth::Synth(const std::string& soundFont, const std::string& folder) {
-  QuietFluidSynth();
   std::string path = soundFont.empty() ? FindSoundFont(folder) : soundFont;
   if (path.empty()) {
     Log::Warning("audio: no SoundFont (FluidR3_GM.sf2 or TimGM6mb.sf2) in " + folder +
@@ -62,73 +60,80 @@ Synth::Synth(const std::string& soundFont, const std::string& folder) {
     Log::Warning("audio: '" + path + "' is not a SoundFont file; notes will be silent");
     return;
   }
-  settings_ = new_fluid_settings();
+  std::string error;
+  const FluidSynthLibrary* fs = FluidSynthLibrary::Load(error);
+  if (!fs) {
+    Log::Warning("audio: " + error + "; notes will be silent");
+    return;
+  }
+  fs_ = fs;
+  QuietFluidSynth(*fs);
+  settings_ = fs->new_settings();
   if (!settings_) return;
-  fluid_settings_setnum(settings_, "synth.sample-rate", kSampleRate);
-  fluid_settings_setint(settings_, "synth.reverb.active", 0);
-  fluid_settings_setint(settings_, "synth.chorus.active", 0);
-  fluid_settings_setint(settings_, "synth.cpu-cores", 1);
-  fluid_settings_setint(settings_, "synth.threadsafe-api", 0);
-  fluid_settings_setint(settings_, "synth.dynamic-sample-loading", 0);
-  fluid_settings_setint(settings_, "synth.lock-memory", 0);
-  fluid_settings_setint(settings_, "synth.polyphony", kPolyphony);
-  synth_ = new_fluid_synth(settings_);
-  if (!synth_ || fluid_synth_sfload(synth_, path.c_str(), 1) == FLUID_FAILED) {
+  fs->settings_setnum(settings_, "synth.sample-rate", kSampleRate);
+  fs->settings_setint(settings_, "synth.reverb.active", 0);
+  fs->settings_setint(settings_, "synth.chorus.active", 0);
+  fs->settings_setint(settings_, "synth.cpu-cores", 1);
+  fs->settings_setint(settings_, "synth.threadsafe-api", 0);
+  fs->settings_setint(settings_, "synth.dynamic-sample-loading", 0);
+  fs->settings_setint(settings_, "synth.lock-memory", 0);
+  fs->settings_setint(settings_, "synth.polyphony", kPolyphony);
+  synth_ = fs->new_synth(settings_);
+  if (!synth_ || fs->sfload(synth_, path.c_str(), 1) == FLUID_FAILED) {
     Log::Warning("audio: cannot load the SoundFont '" + path + "'; notes will be silent");
-    if (synth_) delete_fluid_synth(synth_);
+    if (synth_) fs->delete_synth(synth_);
     synth_ = nullptr;
     return;
   }
   soundFont_ = path;
   for (int channel = 0; channel < kMidiChannels; ++channel)
-    if (channel != 9) fluid_synth_program_change(synth_, channel, kProgramAcousticGrandPiano);
-  fluid_synth_program_change(synth_, kChannelBells, kProgramGlockenspiel);
+    if (channel != 9) fs_->program_change(synth_, channel, kProgramAcousticGrandPiano);
+  fs_->program_change(synth_, kChannelBells, kProgramGlockenspiel);
 }
 
 Synth::~Synth() {
-  if (synth_) delete_fluid_synth(synth_);
-  if (settings_) delete_fluid_settings(settings_);
+  if (synth_) fs_->delete_synth(synth_);
+  if (settings_) fs_->delete_settings(settings_);
 }
 
 void Synth::NoteOn(int channel, int key, int velocity, float volume, float pan) {
-  if (!synth_ || fluid_synth_noteon(synth_, channel, key, velocity) != FLUID_OK) return;
+  if (!synth_ || fs_->noteon(synth_, channel, key, velocity) != FLUID_OK) return;
   if (volume >= 1.0f && pan == 0.0f) return;
   // The voices the note on just started: the ones of this channel and key still on (the
   // mixer released any earlier note of that key first).
-  fluid_synth_get_voicelist(synth_, voices_, kPolyphony, -1);
+  fs_->get_voicelist(synth_, voices_, kPolyphony, -1);
   // Centibels of attenuation (an amplitude of 10^(-cB/200)), at most 144 dB.
   float attenuation = volume > 0 ? std::min(-200.0f * std::log10(volume), 1440.0f) : 1440.0f;
   for (int i = 0; i < kPolyphony && voices_[i]; ++i) {
     fluid_voice_t* voice = voices_[i];
-    if (!fluid_voice_is_on(voice) || fluid_voice_get_channel(voice) != channel ||
-        fluid_voice_get_key(voice) != key)
+    if (!fs_->voice_is_on(voice) || fs_->voice_get_channel(voice) != channel ||
+        fs_->voice_get_key(voice) != key)
       continue;
     if (pan != 0.0f) {
-      fluid_voice_gen_incr(voice, GEN_PAN, 500.0f * pan);  // tenths of a percent
-      fluid_voice_update_param(voice, GEN_PAN);
+      fs_->voice_gen_incr(voice, GEN_PAN, 500.0f * pan);  // tenths of a percent
+      fs_->voice_update_param(voice, GEN_PAN);
     }
     if (volume < 1.0f) {
-      fluid_voice_gen_incr(voice, GEN_ATTENUATION, attenuation);
-      fluid_voice_update_param(voice, GEN_ATTENUATION);
+      fs_->voice_gen_incr(voice, GEN_ATTENUATION, attenuation);
+      fs_->voice_update_param(voice, GEN_ATTENUATION);
     }
   }
   // A voice's new parameters are queued for the rendering voices; the queue is handed over
   // when a call of the synth's own API ends, and this one does nothing else.
-  fluid_synth_get_gain(synth_);
+  fs_->get_gain(synth_);
 }
 
 void Synth::NoteOff(int channel, int key) {
-  if (synth_) fluid_synth_noteoff(synth_, channel, key);
+  if (synth_) fs_->noteoff(synth_, channel, key);
 }
 
 void Synth::AllOff() {
   if (!synth_) return;
-  for (int channel = 0; channel < kMidiChannels; ++channel)
-    fluid_synth_all_notes_off(synth_, channel);
+  for (int channel = 0; channel < kMidiChannels; ++channel) fs_->all_notes_off(synth_, channel);
 }
 
 void Synth::SetProgram(int channel, int program) {
-  if (synth_) fluid_synth_program_change(synth_, channel, program);
+  if (synth_) fs_->program_change(synth_, channel, program);
 }
 
 void Synth::Render(float* interleaved, int frames) {
@@ -136,7 +141,7 @@ void Synth::Render(float* interleaved, int frames) {
     std::memset(interleaved, 0, sizeof(float) * static_cast<std::size_t>(frames) * kChannels);
     return;
   }
-  fluid_synth_write_float(synth_, frames, interleaved, 0, 2, interleaved, 1, 2);
+  fs_->write_float(synth_, frames, interleaved, 0, 2, interleaved, 1, 2);
 }
 
 }  // namespace engine::audio

@@ -8,6 +8,8 @@ struct _fluid_voice_t;
 
 namespace engine::audio {
 
+struct FluidSynthLibrary;
+
 // General MIDI notes through FluidSynth with a SoundFont. Made on the game thread, then played
 // from the mixer's thread only. Its output depends only on the calls made: no reverb, no
 // chorus, no dither, 48 kHz. Without a SoundFont it renders silence.
@@ -43,6 +45,7 @@ class Synth {
  private:
   _fluid_hashtable_t* settings_ = nullptr;
   _fluid_synth_t* synth_ = nullptr;
+  const FluidSynthLibrary* fs_ = nullptr;  // loaded for a SoundFont that looks right
   std::string soundFont_;
   _fluid_voice_t* voices_[kPolyphony] = {};  // a note's voices, found after its note on
 };

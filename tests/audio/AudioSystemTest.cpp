@@ -1,5 +1,6 @@
 #include "engine/audio/AudioSystem.h"
 
+#include <dlfcn.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -323,6 +324,31 @@ TEST_F(AudioSystemTest, TheNullBackendDrainsTheQueueEachFrameAndLoadsNothing) {
     system.RenderFrame();
   }
   EXPECT_EQ(log.Entries().size(), 0u) << "no SoundFont is looked for";
+}
+
+// A run without sound must not load SDL or FluidSynth (and the libraries they bring): checked
+// in a fresh process, as the other tests here load both.
+TEST(AudioLibraries, AHeadlessRunLoadsNeitherSdlNorFluidSynth) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        {
+          AudioSystem system(AudioOptions::FromFlags(true, {}, {}, {}));
+          engine::AudioClip clip;
+          clip.sourcePath = "whatever.wav";
+          engine::Audio::SetSink(&system);
+          engine::Audio::Preload(clip);
+          engine::Audio::PlayClipAtPoint(clip, {});
+          engine::Audio::PlayNote(engine::Audio::kPianoChannel, 60, 100, 0.5f);
+          for (int frame = 0; frame < 10; ++frame) system.RenderFrame();
+          engine::Audio::SetSink(nullptr);
+        }
+        bool sdl = ::dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_NOLOAD) != nullptr;
+        bool fluidsynth = ::dlopen("libfluidsynth.so.3", RTLD_NOW | RTLD_NOLOAD) != nullptr;
+        std::fprintf(stderr, "sdl %d fluidsynth %d\n", sdl, fluidsynth);
+        std::exit(sdl || fluidsynth ? 1 : 0);
+      },
+      testing::ExitedWithCode(0), "sdl 0 fluidsynth 0");
 }
 
 TEST_F(AudioSystemTest, TheGamesSoundsReachTheSinkPannedFromTheListener) {

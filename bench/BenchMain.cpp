@@ -12,6 +12,8 @@
 //   build/bench/pianopath_bench --benchmark_filter=HeapPerKey   memory per key (LoadBench.cpp)
 //   build/bench/pianopath_bench --benchmark_filter=AutoplayLevels  levels a second, one game and
 //                                                                   a game per core
+//   build/bench/pianopath_bench --benchmark_filter=AudioMix     a 10 ms audio block, 32 voices
+//                                                                   (AudioBench.cpp)
 //
 // Build optimised (scripts/test builds RelWithDebInfo); heap counts are off in the sanitizer
 // build.

@@ -128,6 +128,11 @@ std::vector<Row> Rows() {
         {.label = "  batching, the renderer's own", .figure = "scene_batch_us/" + t, .unit = "us"});
     rows.push_back(AtMost("  batching allocations", "scene_batch_allocations/" + t, "", 0));
   }
+  rows.push_back({.label = "audio block, 32 voices (CPU)", .figure = "audio_block_cpu_us", .unit = "us"});
+  rows.push_back({.label = "  p99 (CPU)", .figure = "audio_block_cpu_p99_us", .unit = "us"});
+  rows.push_back({.label = "  wall time", .figure = "audio_block_us", .unit = "us"});
+  rows.push_back(AtMost("  share of a core", "audio_core_percent", "%", 5));
+  rows.push_back(AtMost("  allocations mixing", "audio_allocations", "", 0));
   return rows;
 }
 

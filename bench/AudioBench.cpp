@@ -30,14 +30,6 @@ constexpr int kBlocks = 3000;        // 30 s of sound
 constexpr int kRestrikeEvery = 200;  // blocks (2 s): every voice starts again
 constexpr int kVoices = 32;
 
-double Percentile(std::vector<double> values, double share) {
-  if (values.empty()) return 0;
-  auto at =
-      values.begin() + static_cast<std::ptrdiff_t>(share * static_cast<double>(values.size() - 1));
-  std::nth_element(values.begin(), at, values.end());
-  return *at;
-}
-
 // Three seconds of a decaying tone, different for each clip.
 std::vector<float> Tone(int index) {
   std::vector<float> samples(static_cast<std::size_t>(3 * kSampleRate) * kChannels);
@@ -98,17 +90,17 @@ void AudioMix(benchmark::State& state) {
       benchmark::DoNotOptimize(out.data());
     }
   }
-  const double median = Percentile(cpu, 0.5);
-  const double p99 = Percentile(cpu, 0.99);
+  const double median = bench::Percentile(cpu, 0.5);
+  const double p99 = bench::Percentile(cpu, 0.99);
   const double blockMicroseconds = 1e6 * kBlock / kSampleRate;
   state.counters["block_cpu_median_us"] = median;
   state.counters["block_cpu_p99_us"] = p99;
-  state.counters["block_wall_median_us"] = Percentile(wall, 0.5);
+  state.counters["block_wall_median_us"] = bench::Percentile(wall, 0.5);
   state.counters["core_share_percent"] = 100.0 * median / blockMicroseconds;
   state.counters["voices"] = voices;
   bench::Record("audio_block_cpu_us", median);
   bench::Record("audio_block_cpu_p99_us", p99);
-  bench::Record("audio_block_us", Percentile(wall, 0.5));
+  bench::Record("audio_block_us", bench::Percentile(wall, 0.5));
   bench::Record("audio_core_percent", 100.0 * median / blockMicroseconds);
   if (bench::HeapCounting()) {
     state.counters["allocations"] = static_cast<double>(allocations);

@@ -1,10 +1,16 @@
 #include "BenchGame.h"
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <map>
+#include <string_view>
 #include <vector>
 
 #include "HeapCounter.h"
@@ -150,6 +156,59 @@ bool BenchGame::Playing() const {
   game::LevelLogic* level = game::LevelLogic::Instance.get();
   game::Player* player = level ? level->mainPlayer() : nullptr;
   return player && player->_state == game::Player::State::Walk;
+}
+
+}  // namespace bench
+
+extern char** environ;
+
+namespace bench {
+
+double Percentile(std::vector<double> values, double share) {
+  if (values.empty()) return 0;
+  auto at =
+      values.begin() + static_cast<std::ptrdiff_t>(share * static_cast<double>(values.size() - 1));
+  std::nth_element(values.begin(), at, values.end());
+  return *at;
+}
+
+bool StartGameProcess(const std::vector<std::string>& flags, double& toFirstFrame, double& toExit) {
+  TempDataFolder data;
+  int ready[2];
+  if (pipe2(ready, O_CLOEXEC) != 0) return false;
+  constexpr int READY_FD = 3;
+  std::vector<std::string> args = {PIANOPATH_GAME};
+  args.insert(args.end(), flags.begin(), flags.end());
+  for (const char* arg : {"--frames", "1", "--seed", "11", "--data-dir"}) args.push_back(arg);
+  args.push_back(data.path().string());
+  args.push_back("--ready-fd");
+  args.push_back(std::to_string(READY_FD));
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t quiet;
+  posix_spawn_file_actions_init(&quiet);
+  posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&quiet, ready[1], READY_FD);  // dup2 keeps it open past exec
+  const auto start = std::chrono::steady_clock::now();
+  auto since = [&] {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
+  };
+  pid_t child = 0;
+  int spawned = posix_spawn(&child, PIANOPATH_GAME, &quiet, nullptr, argv.data(), environ);
+  close(ready[1]);
+  char line[16] = {};
+  ssize_t got = spawned == 0 ? read(ready[0], line, sizeof line) : -1;
+  toFirstFrame = since();
+  close(ready[0]);
+  int status = 0;
+  bool exited = spawned == 0 && waitpid(child, &status, 0) == child;
+  toExit = since();
+  posix_spawn_file_actions_destroy(&quiet);
+  return got > 0 && std::string_view(line, static_cast<std::size_t>(got)) == "ready\n" && exited &&
+         WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace bench

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/input/Input.h"
 #include "game/GameApp.h"
@@ -43,6 +44,15 @@ class TimedInput : public engine::InputSource {
   std::shared_ptr<engine::InputSource> inner_;
   Spent spent_;
 };
+
+// The value below which `share` of the values lie (0.5 the median, 0.99 the p99).
+double Percentile(std::vector<double> values, double share);
+
+// `pianopath --frames 1` with `flags` (--headless, or a window's), as a player's first start: a
+// new process, its output dropped, timed from the spawn (so the loader is in) to the end of its
+// first frame, which the game tells through a pipe (--ready-fd), and on to its exit. False when
+// the game did not tell, or did not exit cleanly.
+bool StartGameProcess(const std::vector<std::string>& flags, double& toFirstFrame, double& toExit);
 
 // CPU time this thread has used: unlike the steady clock, it leaves out whatever the shared
 // machine took from the thread while it waited.

@@ -6,10 +6,6 @@
 //   build/bench/pianopath_bench --benchmark_filter=HeapPerKey   5000 and 20000 keys loaded
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -22,8 +18,6 @@
 #include "HeapCounter.h"
 #include "engine/core/World.h"
 #include "engine/platform/Log.h"
-
-extern char** environ;
 
 namespace {
 
@@ -41,49 +35,12 @@ double MillisecondsSince(std::chrono::steady_clock::time_point start) {
       .count();
 }
 
-// `pianopath --headless --frames 1`, as a player's first start: a new process each time, with
-// its output dropped, timed from the spawn (so the loader is in) to the end of its first frame,
-// which the game tells through a pipe (--ready-fd), and on to its exit (the whole lifetime).
-// False when the game did not tell, or did not exit cleanly.
-bool StartGameProcess(double& toFirstFrame, double& toExit) {
-  bench::TempDataFolder data;
-  std::string dataDir = data.path().string();
-  int ready[2];
-  if (pipe2(ready, O_CLOEXEC) != 0) return false;
-  constexpr int READY_FD = 3;
-  std::vector<std::string> args = {PIANOPATH_GAME, "--headless", "--frames",   "1",
-                                   "--seed",       "11",         "--data-dir", dataDir,
-                                   "--ready-fd",   std::to_string(READY_FD)};
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t quiet;
-  posix_spawn_file_actions_init(&quiet);
-  posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_adddup2(&quiet, ready[1], READY_FD);  // dup2 keeps it open past exec
-  auto start = std::chrono::steady_clock::now();
-  pid_t child = 0;
-  int spawned = posix_spawn(&child, PIANOPATH_GAME, &quiet, nullptr, argv.data(), environ);
-  close(ready[1]);
-  char line[16] = {};
-  ssize_t got = spawned == 0 ? read(ready[0], line, sizeof line) : -1;
-  toFirstFrame = MillisecondsSince(start);
-  close(ready[0]);
-  int status = 0;
-  bool exited = spawned == 0 && waitpid(child, &status, 0) == child;
-  toExit = MillisecondsSince(start);
-  posix_spawn_file_actions_destroy(&quiet);
-  return got > 0 && std::string_view(line, static_cast<std::size_t>(got)) == "ready\n" && exited &&
-         WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 void StartUpProcess(benchmark::State& state) {
   std::vector<double> toFirstFrame, toExit;
   for (auto _ : state) {
     for (int i = 0; i < STARTS; ++i) {
       double firstFrame = 0, exit = 0;
-      if (!StartGameProcess(firstFrame, exit)) {
+      if (!bench::StartGameProcess({"--headless"}, firstFrame, exit)) {
         state.SkipWithError("the game did not start cleanly: " PIANOPATH_GAME);
         return;
       }

@@ -25,14 +25,6 @@ namespace {
 // Thirty seconds of play at 60 frames a second.
 constexpr int FRAMES = 1800;
 
-double Percentile(std::vector<double> values, double share) {
-  if (values.empty()) return 0;
-  auto at =
-      values.begin() + static_cast<std::ptrdiff_t>(share * static_cast<double>(values.size() - 1));
-  std::nth_element(values.begin(), at, values.end());
-  return *at;
-}
-
 void FrameOfPlay(benchmark::State& state, bench::LevelChoice choice, const std::string& tag) {
   bench::BenchGame game(choice);
   std::vector<double> whole, bot, own;  // microseconds a frame: all of it, the bot's, the rest
@@ -69,22 +61,22 @@ void FrameOfPlay(benchmark::State& state, bench::LevelChoice choice, const std::
     framesAllocating += made > 0;
   }
 
-  const double median = Percentile(own, 0.5), p99 = Percentile(own, 0.99);
-  const double cpuMedian = Percentile(ownCpu, 0.5), cpuP99 = Percentile(ownCpu, 0.99);
+  const double median = bench::Percentile(own, 0.5), p99 = bench::Percentile(own, 0.99);
+  const double cpuMedian = bench::Percentile(ownCpu, 0.5), cpuP99 = bench::Percentile(ownCpu, 0.99);
   state.counters["frame_median_us"] = median;
   state.counters["frame_p99_us"] = p99;
   state.counters["frame_cpu_median_us"] = cpuMedian;
   state.counters["frame_cpu_p99_us"] = cpuP99;
-  state.counters["with_bot_median_us"] = Percentile(whole, 0.5);
-  state.counters["bot_median_us"] = Percentile(bot, 0.5);
+  state.counters["with_bot_median_us"] = bench::Percentile(whole, 0.5);
+  state.counters["bot_median_us"] = bench::Percentile(bot, 0.5);
   state.counters["keys"] = static_cast<double>(game.keyCount());
   state.counters["restarts"] = restarts;
   bench::Record("frame_cpu_us/" + tag, cpuMedian);
   bench::Record("frame_cpu_p99_us/" + tag, cpuP99);
   bench::Record("frame_us/" + tag, median);
   bench::Record("frame_p99_us/" + tag, p99);
-  bench::Record("bot_us/" + tag, Percentile(bot, 0.5));
-  bench::Record("frame_with_bot_us/" + tag, Percentile(whole, 0.5));
+  bench::Record("bot_us/" + tag, bench::Percentile(bot, 0.5));
+  bench::Record("frame_with_bot_us/" + tag, bench::Percentile(whole, 0.5));
   if (bench::HeapCounting()) {
     state.counters["frames_allocating"] = framesAllocating;
     state.counters["allocations"] = static_cast<double>(allocations);

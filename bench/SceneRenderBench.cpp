@@ -39,14 +39,6 @@ constexpr int WIDTH = 1080;
 constexpr int HEIGHT = 1920;
 constexpr int FRAMES = 300;
 
-double Percentile(std::vector<double> values, double share) {
-  if (values.empty()) return 0;
-  auto at =
-      values.begin() + static_cast<std::ptrdiff_t>(share * static_cast<double>(values.size() - 1));
-  std::nth_element(values.begin(), at, values.end());
-  return *at;
-}
-
 // A hidden window's GL 3.3 core context with a 1080 × 1920 framebuffer of colour and depth.
 class Context {
  public:
@@ -163,7 +155,7 @@ void SceneDraw(benchmark::State& state, bench::LevelChoice choice, const std::st
     framesAllocating += made > 0;
     drawCalls = std::max(drawCalls, renderer.lastFrame().drawCalls);
   }
-  const double median = Percentile(times, 0.5), p99 = Percentile(times, 0.99);
+  const double median = bench::Percentile(times, 0.5), p99 = bench::Percentile(times, 0.99);
   state.counters["draw_median_ms"] = median;
   state.counters["draw_p99_ms"] = p99;
   state.counters["draw_calls"] = drawCalls;
@@ -172,8 +164,8 @@ void SceneDraw(benchmark::State& state, bench::LevelChoice choice, const std::st
   bench::Record("scene_draw_ms/" + tag, median);
   bench::Record("scene_draw_p99_ms/" + tag, p99);
   bench::Record("scene_draw_calls/" + tag, drawCalls);
-  state.counters["batch_median_us"] = Percentile(batchTimes, 0.5);
-  bench::Record("scene_batch_us/" + tag, Percentile(batchTimes, 0.5));
+  state.counters["batch_median_us"] = bench::Percentile(batchTimes, 0.5);
+  bench::Record("scene_batch_us/" + tag, bench::Percentile(batchTimes, 0.5));
   if (bench::HeapCounting()) {
     state.counters["batch_allocations"] = static_cast<double>(batchAllocations);
     bench::Record("scene_batch_allocations/" + tag, static_cast<double>(batchAllocations));

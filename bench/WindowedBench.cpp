@@ -10,17 +10,12 @@
 //   xvfb-run -a -s "-screen 0 1080x1920x24" build/bench/pianopath_bench --benchmark_filter=Windowed
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "BenchGame.h"
@@ -31,22 +26,12 @@
 #include "engine/gl/ui/UiRenderer.h"
 #include "engine/window/WindowedRun.h"
 
-extern char** environ;
-
 namespace {
 
 constexpr int WIDTH = 1080;
 constexpr int HEIGHT = 1920;
 constexpr int FRAMES = 600;
 constexpr int STARTS = 5;
-
-double Percentile(std::vector<double> values, double share) {
-  if (values.empty()) return 0;
-  auto at =
-      values.begin() + static_cast<std::ptrdiff_t>(share * static_cast<double>(values.size() - 1));
-  std::nth_element(values.begin(), at, values.end());
-  return *at;
-}
 
 double Milliseconds(std::chrono::steady_clock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
@@ -117,17 +102,17 @@ void WindowedFrame(benchmark::State& state) {
       lastShown = shown;
     }
   }
-  const double frame = Percentile(frameMs, 0.5);
+  const double frame = bench::Percentile(frameMs, 0.5);
   state.counters["fps"] = frame > 0 ? 1000.0 / frame : 0;
   state.counters["frame_ms"] = frame;
-  state.counters["step_cpu_us"] = Percentile(stepCpuUs, 0.5);
-  state.counters["draw_ms"] = Percentile(drawMs, 0.5);
-  state.counters["draw_calls"] = Percentile(drawCalls, 0.5);
+  state.counters["step_cpu_us"] = bench::Percentile(stepCpuUs, 0.5);
+  state.counters["draw_ms"] = bench::Percentile(drawMs, 0.5);
+  state.counters["draw_calls"] = bench::Percentile(drawCalls, 0.5);
   bench::Record("windowed_fps", frame > 0 ? 1000.0 / frame : 0);
-  bench::Record("windowed_frame_p99_ms", Percentile(frameMs, 0.99));
-  bench::Record("windowed_step_cpu_us", Percentile(stepCpuUs, 0.5));
-  bench::Record("windowed_draw_ms", Percentile(drawMs, 0.5));
-  bench::Record("windowed_draw_calls", Percentile(drawCalls, 0.5));
+  bench::Record("windowed_frame_p99_ms", bench::Percentile(frameMs, 0.99));
+  bench::Record("windowed_step_cpu_us", bench::Percentile(stepCpuUs, 0.5));
+  bench::Record("windowed_draw_ms", bench::Percentile(drawMs, 0.5));
+  bench::Record("windowed_draw_calls", bench::Percentile(drawCalls, 0.5));
   bench::Record("windowed_step_frames_allocating", stepFramesAllocating);
   bench::Record("windowed_draw_allocations_per_frame",
                 frameMs.empty() ? 0 : static_cast<double>(drawAllocations) / frameMs.size());
@@ -139,40 +124,7 @@ void WindowedFrame(benchmark::State& state) {
 BENCHMARK(WindowedFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // `pianopath --fixed-step --frames 1` in a 1080 × 1920 window, a new process each time, timed
-// from the spawn to the end of its first frame shown (told through --ready-fd).
-bool StartWindowedProcess(double& toFirstFrame) {
-  bench::TempDataFolder data;
-  std::string dataDir = data.path().string();
-  int ready[2];
-  if (pipe2(ready, O_CLOEXEC) != 0) return false;
-  constexpr int READY_FD = 3;
-  std::vector<std::string> args = {PIANOPATH_GAME, "--fixed-step", "--frames", "1",
-                                   "--resolution", "1080x1920",    "--seed",   "11",
-                                   "--data-dir",   dataDir,        "--ready-fd",
-                                   std::to_string(READY_FD)};
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t quiet;
-  posix_spawn_file_actions_init(&quiet);
-  posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_adddup2(&quiet, ready[1], READY_FD);
-  const auto start = std::chrono::steady_clock::now();
-  pid_t child = 0;
-  int spawned = posix_spawn(&child, PIANOPATH_GAME, &quiet, nullptr, argv.data(), environ);
-  close(ready[1]);
-  char line[16] = {};
-  ssize_t got = spawned == 0 ? read(ready[0], line, sizeof line) : -1;
-  toFirstFrame = Milliseconds(std::chrono::steady_clock::now() - start);
-  close(ready[0]);
-  int status = 0;
-  bool exited = spawned == 0 && waitpid(child, &status, 0) == child;
-  posix_spawn_file_actions_destroy(&quiet);
-  return got > 0 && std::string_view(line, static_cast<std::size_t>(got)) == "ready\n" && exited &&
-         WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
+// from the spawn to the end of its first frame shown.
 void WindowedStartUp(benchmark::State& state) {
   if (!std::getenv("DISPLAY")) {
     state.SkipWithError("no display (run it under xvfb-run)");
@@ -181,15 +133,16 @@ void WindowedStartUp(benchmark::State& state) {
   std::vector<double> times;
   for (auto _ : state) {
     for (int i = 0; i < STARTS; ++i) {
-      double toFirstFrame = 0;
-      if (!StartWindowedProcess(toFirstFrame)) {
+      double toFirstFrame = 0, toExit = 0;
+      if (!bench::StartGameProcess({"--fixed-step", "--resolution", "1080x1920"}, toFirstFrame,
+                                   toExit)) {
         state.SkipWithError("the windowed game did not show its first frame and exit cleanly");
         return;
       }
       times.push_back(toFirstFrame);
     }
   }
-  const double median = Percentile(times, 0.5);
+  const double median = bench::Percentile(times, 0.5);
   state.counters["first_frame_ms"] = median;
   bench::Record("windowed_startup_ms", median);
 }

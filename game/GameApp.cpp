@@ -41,13 +41,17 @@ bool GameApp::Boot() {
   }
   world_->SetBuildScenes(build_->scenes);
   if (!world_->LoadSceneNow(0)) return false;
-  // Key C asks for a screenshot. Captures come with the renderer; until then the key says why
+  // Key C asks for a screenshot: a window captures its next frame; a headless run says why
   // there is none rather than doing nothing.
   ScreenshoterInput* keys = ScreenshoterInput::Instance.get();
   if (keys && keys->keyDownEvent) {
-    keys->keyDownEvent->AddListener([] {
-      engine::Log::Warning("screenshot (key C): this build has no renderer, so there is nothing to capture");
-    });
+    if (screenshotKey_) {
+      keys->keyDownEvent->AddListener(screenshotKey_);
+    } else {
+      keys->keyDownEvent->AddListener([] {
+        engine::Log::Warning("screenshot (key C): a headless run draws nothing to capture");
+      });
+    }
   }
   return true;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -28,6 +29,9 @@ class GameApp {
   // Loads the build settings and the first scene. False (with the reason logged) when the
   // assets cannot start a game.
   bool Boot();
+  // What the screenshot key (C) does, set before Boot: a windowed run captures its next frame.
+  // Without one the key says there is nothing to capture.
+  void SetScreenshotKeyAction(std::function<void()> action) { screenshotKey_ = std::move(action); }
   // One frame of options().frameTime, or of the time given (a windowed run's measured frame).
   void Step();
   void Step(float frameTime);
@@ -42,6 +46,7 @@ class GameApp {
   std::unique_ptr<engine::AssetDatabase> assets_;
   std::unique_ptr<engine::World> world_;
   engine::BuildSettings* build_ = nullptr;
+  std::function<void()> screenshotKey_;
 };
 
 }  // namespace game

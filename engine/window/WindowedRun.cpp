@@ -1,6 +1,7 @@
 #include "engine/window/WindowedRun.h"
 
 #include "engine/core/World.h"
+#include "engine/platform/Log.h"
 #include "engine/window/Screenshot.h"
 
 namespace engine {
@@ -57,6 +58,15 @@ bool WindowedRun::EndFrame(const World& world, std::string& error) {
   if (!options_.screenshot.empty() && world.time.frameCount == options_.screenshotFrame) {
     ok = SaveBackBufferPng(options_.screenshot, width, height, error);
     screenshotWritten_ = ok;
+  }
+  if (!requested_.empty()) {
+    std::string why;
+    if (SaveBackBufferPng(requested_, width, height, why)) {
+      Log::Info("screenshot: " + requested_.string());
+    } else {
+      Log::Warning("screenshot: " + why);
+    }
+    requested_.clear();
   }
   window_->Swap();
   return ok;

@@ -59,6 +59,9 @@ class WindowedRun {
   bool EndFrame(const World& world, std::string& error);
 
   bool screenshotWritten() const { return screenshotWritten_; }
+  // Writes the next frame drawn to `path` as a PNG (the game's screenshot key); a failure is
+  // logged, and play goes on.
+  void RequestScreenshot(std::filesystem::path path) { requested_ = std::move(path); }
   Window& window() { return *window_; }
 
  private:
@@ -72,6 +75,7 @@ class WindowedRun {
   std::vector<FrameDrawer*> drawers_;
   std::optional<std::chrono::steady_clock::time_point> lastFrame_;
   bool screenshotWritten_ = false;
+  std::filesystem::path requested_;
 };
 
 }  // namespace engine

@@ -95,6 +95,16 @@ with tempfile.TemporaryDirectory() as tmp:
           f"two scripted windowed runs printed different results: {results!r}")
     check(results[0].count('"level":1') == 1, f"the scripted run ended no level: {results[0]!r}")
 
+    # The screenshot key (C) writes the next frame into the data folder.
+    keys = tmp / "key-c.json"
+    keys.write_text(json.dumps({"events": [{"frame": 20, "key": "C"}]}))
+    run = windowed("--fixed-step", "--resolution", "540x960", "--input", str(keys), "--frames", "40",
+                   "--data-dir", str(tmp / "key-c"))
+    shots = sorted((tmp / "key-c").glob("screenshot-*.png"))
+    check(run.returncode == 0 and len(shots) == 1, f"key C wrote {shots}: {run.stderr!r}")
+    if shots:
+        check(read_png(shots[0])[:2] == (540, 960), f"key C's picture is not of the window: {shots[0]}")
+
     # No display: one line that says so, and the game plays headless.
     no_display = {k: v for k, v in ENV.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
     run = subprocess.run([GAME, "--autoplay", "--levels", "1", "--seed", "11", "--data-dir", str(tmp / "nodisplay")],

@@ -2,7 +2,7 @@
 """Drives the debug panel of the built game headless through an input timeline, as a maker
 would with the mouse and keyboard: opens it with the corner button, picks level 3 from the
 level list, types a currency amount, saves, and checks the save file and the level the game
-reloads into. Key C on the way must say there is no renderer, and nothing else goes wrong."""
+reloads into. Key C on the way must say a headless run has nothing to capture, and nothing else goes wrong."""
 
 import json
 import subprocess
@@ -49,7 +49,7 @@ with tempfile.TemporaryDirectory() as tmp:
     check(run.returncode == 0, f"the run exited {run.returncode}: {run.stderr}")
     check("skipped" not in run.stderr, f"a tap found nothing to tap: {run.stderr}")
     shots = [line for line in run.stderr.splitlines() if "screenshot" in line]
-    check(len(shots) == 1 and "no renderer" in shots[0], f"key C said: {shots!r}")
+    check(len(shots) == 1 and "nothing to capture" in shots[0], f"key C said: {shots!r}")
 
     saved = json.loads((data / "savesData.json").read_text(encoding="utf-8"))
     check(saved["Completed_Standard_Levels_Count"] == 2, f"levels completed: {saved}")

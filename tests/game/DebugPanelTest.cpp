@@ -515,7 +515,7 @@ TEST_F(DebugPanelTest, KeyCRaisesTheListenersEventAndACopyFromAReloadRemovesItse
     engine::LogCapture log;
     Key(engine::KeyCode::C);
     EXPECT_EQ(heard, 1);
-    EXPECT_TRUE(log.Contains("screenshot (key C): this build has no renderer")) << "said once, no crash";
+    EXPECT_TRUE(log.Contains("screenshot (key C): a headless run draws nothing to capture")) << "said once, no crash";
     EXPECT_EQ(log.CountLevel(engine::LogLevel::Warning), 1);
   }
   Frames(3);

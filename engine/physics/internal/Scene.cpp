@@ -136,6 +136,9 @@ Scene::Scene(World& world)
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()) {
   broadphase_->getOverlappingPairCache()->setOverlapFilterCallback(pairFilter_.get());
   broadphase_->getOverlappingPairCache()->setInternalGhostPairCallback(pairCounter_.get());
+  // Made now, not when the first collider goes in the middle of play.
+  spareEntries_.reserve(SPARE_ROOM);
+  spareObjects_.reserve(SPARE_ROOM);
   world_ = std::make_unique<DynamicsWorld>(*this, dispatcher_.get(), broadphase_.get(),
                                            solver_.get(), configuration_.get());
   world_->setGravity(ToBt(Physics::gravity()));
@@ -217,7 +220,6 @@ void Scene::FreeObject(btCollisionObject* object) {
     delete object;
     return;
   }
-  if (spareObjects_.capacity() == 0) spareObjects_.reserve(SPARE_ROOM);
   object->~btCollisionObject();
   spareObjects_.push_back(object);
 }
@@ -308,7 +310,6 @@ void Scene::RemoveCollider(Collider& collider, bool transformAlive) {
   colliders_.pop_back();
   collider.entry_ = nullptr;
   if (spareEntries_.size() < SPARE_ROOM) {
-    if (spareEntries_.capacity() == 0) spareEntries_.reserve(SPARE_ROOM);
     *gone = ColliderEntry{};
     spareEntries_.push_back(std::move(gone));
   }

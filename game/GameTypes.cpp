@@ -18,6 +18,7 @@
 #include "game/level/KeysGenerator.h"
 #include "game/level/LevelProgressBar.h"
 #include "game/level/LevelLogic.h"
+#include "game/level/LevelSong.h"
 #include "game/level/ParticlesPoolSystem.h"
 #include "game/level/NoteMove.h"
 #include "game/level/Player.h"
@@ -73,6 +74,7 @@ void RegisterOnce() {
   registry.Register<BonusKeyboard>("BonusKeyboard");
   registry.Register<BonusPianoKey>("BonusPianoKey");
   registry.Register<Key>("Key");
+  registry.Register<LevelSong>("LevelSong");
   registry.Register<KeyObstacle>("KeyObstacle");
   registry.Register<KeysGenerator>("KeysGenerator");
   registry.Register<RotatingObstacle>("RotatingObstacle");

@@ -30,6 +30,7 @@
 #include "engine/assets/BuildSettings.h"
 #include "engine/assets/Prefab.h"
 #include "engine/core/Layers.h"
+#include "engine/midi/Melody.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Storage.h"
 #include "game/GameTypes.h"
@@ -206,6 +207,8 @@ int Run(int argc, char** argv) {
   generate->add_option("--bonus-length", recipe.bonusLength, "keys of the bonus run")->check(Within(1, 100));
   generate->add_option("--colour", recipe.colorSchemeIndex, "colour preset index")->check(Within(0, 99));
   generate->add_flag("--random-colour", recipe.randomColorScheme, "a random colour preset");
+  generate->add_option("--melody", recipe.melody,
+                       "the tune its white keys play, in the melody text form (default: Twinkle, Twinkle)");
   generate->add_option("--notes", bonusRecipe.notes, "bonus level: notes of the melody")->check(Within(4, 200));
 
   CLI::App* validate = level->add_subcommand("validate", "check level templates; non-zero exit with one line per problem");
@@ -236,6 +239,12 @@ int Run(int argc, char** argv) {
       bonusRecipe.seed = recipe.seed;
       bonusRecipe.colorSchemeIndex = recipe.colorSchemeIndex;
       return WriteJson(output, game::GenerateBonusLevel(bonusRecipe)) ? 0 : 1;
+    }
+    if (!recipe.melody.empty()) {
+      if (engine::midi::MelodyParse read = engine::midi::ParseMelody(recipe.melody); !read.melody) {
+        std::fprintf(stderr, "pianopath-tools: --melody: %s\n", read.error.c_str());
+        return 2;
+      }
     }
     return WriteJson(output, game::GenerateLevel(recipe)) ? 0 : 1;
   }

@@ -117,6 +117,7 @@ void RegisterOnce() {
   engine::MethodRegistry& methods = engine::MethodRegistry::Global();
   methods.Register<UIManager>("StartGameplayButtonPressed", &UIManager::StartGameplayButtonPressed);
   methods.Register<UIManager>("ReloadSceneButton", &UIManager::ReloadSceneButton);
+  methods.Register<UI_LaunchScreen>("SoundButtonPressed", &UI_LaunchScreen::SoundButtonPressed);
   methods.Register<UI_DebugMenu>("OpenDebugPanel", &UI_DebugMenu::OpenDebugPanel);
   methods.Register<UI_DebugMenu>("CloseDebugPanel", &UI_DebugMenu::CloseDebugPanel);
   methods.Register<UI_DebugMenu>("SaveChangesButtonWasPressed", &UI_DebugMenu::SaveChangesButtonWasPressed);

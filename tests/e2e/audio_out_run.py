@@ -117,6 +117,30 @@ with tempfile.TemporaryDirectory() as tmp:
         if wav.exists():
             check(first_sounding(blocks(wav)) is None, f"{name}: not silent")
 
+    # The launch screen's sound button (top right, 1080x1920): its tap flips and saves the
+    # switch and is its own: the level does not start, where a tap beside it does.
+    def tap(at, times):
+        events = []
+        for k in range(times):
+            events += [{"time": 0.5 + k, "pointer": "down", "x": at[0], "y": at[1]},
+                       {"time": 0.55 + k, "pointer": "up"}]
+        script = root / "taps.json"
+        script.write_text(json.dumps({"events": events}))
+        folder = root / f"tap-{at[0]}-{times}"
+        played = subprocess.run([GAME, "--headless", "--input", str(script), "--frames", "3000",
+                                 "--data-dir", str(folder)], capture_output=True, text=True, timeout=600)
+        saved = json.loads((folder / "savesData.json").read_text())
+        return played.stdout.strip(), saved["AudioOn"]
+
+    for name, at, times, started, audio_on in [
+        ("the sound button once", (910, 1700), 1, False, False),
+        ("the sound button twice", (910, 1700), 2, False, True),
+        ("beside it", (540, 900), 1, True, True),
+    ]:
+        lines, saved_on = tap(at, times)
+        check(bool(lines) == started, f"{name}: the level {'did not start' if started else 'started'}: {lines!r}")
+        check(saved_on == audio_on, f"{name}: AudioOn saved as {saved_on}")
+
     refused = subprocess.run([GAME, "--headless", "--jobs", "2", "--audio-out", str(root / "j.wav")],
                              capture_output=True, text=True, timeout=60)
     check(refused.returncode == 2 and "--audio-out" in refused.stderr and "--jobs" in refused.stderr,

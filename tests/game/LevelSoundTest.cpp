@@ -4,11 +4,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/audio/Audio.h"
 #include "engine/core/GameObject.h"
+#include "engine/midi/Melody.h"
 #include "engine/ui/TextLabel.h"
 #include "game/audio/GameSounds.h"
 #include "game/level/Key.h"
@@ -178,6 +183,36 @@ TEST_F(LevelSoundTest, TheSoundButtonFlipsTheSwitchAndSavesIt) {
   EXPECT_TRUE(sink_.notes.empty());
   StartLevel();
   EXPECT_FALSE(game::GameManager::Instance->audioManagerData->SoundsON) << "the next level keeps it";
+}
+
+// Each shipped standard level plays a tune of its own, checked without ears: its length (the
+// notes of the tune as written) and its range (within a singer's reach, G3 to G5).
+TEST(ShippedTunesTest, EachLevelHasItsOwnTuneInRange) {
+  struct Tune {
+    const char* level;
+    std::size_t notes;  // rests included
+  };
+  const Tune tunes[] = {{"level_01", 62}, {"level_02", 42}, {"level_03", 32}, {"level_04", 51},
+                        {"level_05", 64}, {"random_01", 56}, {"random_02", 35}, {"random_03", 51}};
+  std::set<std::string> seen;
+  for (const Tune& tune : tunes) {
+    SCOPED_TRACE(tune.level);
+    std::ifstream in(std::string(PIANOPATH_ASSETS_DIR) + "/levels/" + tune.level + ".prefab.json");
+    const nlohmann::json level = nlohmann::json::parse(in);
+    std::string text;
+    for (const auto& component : level["root"]["components"]) {
+      if (component["type"] == "LevelSong") text = component["melody"];
+    }
+    engine::midi::MelodyParse parsed = engine::midi::ParseMelody(text);
+    ASSERT_TRUE(parsed.melody) << parsed.error;
+    EXPECT_EQ(parsed.melody->notes.size(), tune.notes);
+    for (const engine::midi::MelodyNote& note : parsed.melody->notes) {
+      if (note.IsRest()) continue;
+      EXPECT_GE(note.pitch, 55) << engine::midi::NoteName(note.pitch);
+      EXPECT_LE(note.pitch, 79) << engine::midi::NoteName(note.pitch);
+    }
+    EXPECT_TRUE(seen.insert(text).second) << "the same tune as another level";
+  }
 }
 
 }  // namespace

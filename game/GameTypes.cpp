@@ -18,6 +18,7 @@
 #include "game/level/KeysGenerator.h"
 #include "game/level/LevelProgressBar.h"
 #include "game/level/LevelLogic.h"
+#include "game/level/LevelSong.h"
 #include "game/level/ParticlesPoolSystem.h"
 #include "game/level/NoteMove.h"
 #include "game/level/Player.h"
@@ -73,6 +74,7 @@ void RegisterOnce() {
   registry.Register<BonusKeyboard>("BonusKeyboard");
   registry.Register<BonusPianoKey>("BonusPianoKey");
   registry.Register<Key>("Key");
+  registry.Register<LevelSong>("LevelSong");
   registry.Register<KeyObstacle>("KeyObstacle");
   registry.Register<KeysGenerator>("KeysGenerator");
   registry.Register<RotatingObstacle>("RotatingObstacle");
@@ -115,6 +117,7 @@ void RegisterOnce() {
   engine::MethodRegistry& methods = engine::MethodRegistry::Global();
   methods.Register<UIManager>("StartGameplayButtonPressed", &UIManager::StartGameplayButtonPressed);
   methods.Register<UIManager>("ReloadSceneButton", &UIManager::ReloadSceneButton);
+  methods.Register<UI_LaunchScreen>("SoundButtonPressed", &UI_LaunchScreen::SoundButtonPressed);
   methods.Register<UI_DebugMenu>("OpenDebugPanel", &UI_DebugMenu::OpenDebugPanel);
   methods.Register<UI_DebugMenu>("CloseDebugPanel", &UI_DebugMenu::CloseDebugPanel);
   methods.Register<UI_DebugMenu>("SaveChangesButtonWasPressed", &UI_DebugMenu::SaveChangesButtonWasPressed);

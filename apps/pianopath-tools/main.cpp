@@ -11,6 +11,7 @@
 //   pianopath-tools edge-position piece.prefab.json Pivot --vertical Down --horizontal Right
 //   pianopath-tools center-pivot meshes/piece.mesh.json
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -30,6 +31,8 @@
 #include "engine/assets/BuildSettings.h"
 #include "engine/assets/Prefab.h"
 #include "engine/core/Layers.h"
+#include "engine/midi/Melody.h"
+#include "engine/midi/MidiFile.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Storage.h"
 #include "game/GameTypes.h"
@@ -172,6 +175,49 @@ int Validate(const fs::path& assets, const std::vector<std::string>& files) {
   return problems == 0 ? 0 : 1;
 }
 
+// A level whose white keys play a MIDI file's melody, one key per note: the top voice of a track
+// written down in the melody form, the keys spaced so that walking at the game's speed reaches
+// them about as often as the song's notes come, stars and obstacles as the generator places them.
+// Nothing is written when the file does not read or has no melody.
+int LevelFromMidi(const std::string& song, int track, std::uint32_t seed, const fs::path& out) {
+  auto fail = [](const std::string& message) {
+    std::fprintf(stderr, "pianopath-tools: level from-midi: %s\n", message.c_str());
+    return 1;
+  };
+  engine::midi::MidiRead read = engine::midi::ReadMidiFile(song);
+  if (!read.file) return fail(read.error);
+  const std::string name = fs::path(song).filename().string();
+  engine::midi::MelodyExtract extract = engine::midi::ExtractMelody(*read.file, name, track);
+  if (!extract.line) return fail(extract.error);
+  const std::vector<engine::midi::MelodyLineNote>& notes = extract.line->notes;
+  if (notes.size() < 2) return fail(name + ": a melody of " + std::to_string(notes.size()) + " note is too short for a level");
+
+  // The middle time between onsets, walked at the game's speed, is the distance between keys.
+  std::vector<double> gaps;
+  for (std::size_t i = 1; i < notes.size(); ++i) gaps.push_back(notes[i].startSeconds - notes[i - 1].startSeconds);
+  std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
+  const float walkSpeed = game::GameplaySettings{}.mainPlayerMovingSpeed;
+  const float spacing = std::clamp(static_cast<float>(gaps[gaps.size() / 2]) * walkSpeed, 0.5f, 3.0f);
+
+  game::LevelRecipe recipe;
+  recipe.name = fs::path(song).stem().string();
+  if (recipe.name.empty()) recipe.name = "Song";
+  recipe.seed = seed;
+  recipe.blackDensity = 0.08f;
+  // About one white key per note: the black keys come on top.
+  recipe.keys = std::max(30, static_cast<int>(std::lround(static_cast<double>(notes.size()) / (1.0 - recipe.blackDensity))));
+  recipe.keySpacing = spacing;
+  recipe.stars = std::clamp(static_cast<int>(notes.size() / 50) + 1, 1, 10);
+  recipe.obstacles = std::clamp(static_cast<int>(notes.size() / 80), 0, 6);
+  recipe.drains = 0;
+  recipe.resets = 0;
+  recipe.melody = engine::midi::WriteMelody(engine::midi::WriteDown(*extract.line, *read.file));
+  if (!WriteJson(out, game::GenerateLevel(recipe))) return 1;
+  std::printf("%s: %zu notes from track %d, keys %.2f units apart\n", out.string().c_str(), notes.size(),
+              extract.line->track, static_cast<double>(spacing));
+  return 0;
+}
+
 int Run(int argc, char** argv) {
   CLI::App cli{"Pianopath's tools for level designers and riggers."};
   cli.require_subcommand(1);
@@ -206,7 +252,21 @@ int Run(int argc, char** argv) {
   generate->add_option("--bonus-length", recipe.bonusLength, "keys of the bonus run")->check(Within(1, 100));
   generate->add_option("--colour", recipe.colorSchemeIndex, "colour preset index")->check(Within(0, 99));
   generate->add_flag("--random-colour", recipe.randomColorScheme, "a random colour preset");
+  generate->add_option("--melody", recipe.melody,
+                       "the tune its white keys play, in the melody text form (default: Twinkle, Twinkle)");
   generate->add_option("--notes", bonusRecipe.notes, "bonus level: notes of the melody")->check(Within(4, 200));
+
+  CLI::App* fromMidi = level->add_subcommand(
+      "from-midi", "write a level whose white keys play a MIDI file's melody, one key per note");
+  std::string midiSong, midiOut;
+  int midiTrack = engine::midi::kBusiestTrack;
+  std::uint32_t midiSeed = 1;
+  fromMidi->add_option("song", midiSong, "a Standard MIDI File (format 0 or 1)")->required();
+  fromMidi->add_option("--track", midiTrack, "the track of the melody, from 0 (default: the one with the most notes)")
+      ->check(Within(0, 65535));
+  fromMidi->add_option("--seed", midiSeed, "seed of the layout's random choices")
+      ->check(Within<std::uint32_t>(0, std::numeric_limits<std::uint32_t>::max()));
+  fromMidi->add_option("-o,--out", midiOut, "the template file to write")->required();
 
   CLI::App* validate = level->add_subcommand("validate", "check level templates; non-zero exit with one line per problem");
   std::vector<std::string> files;
@@ -225,6 +285,7 @@ int Run(int argc, char** argv) {
   }
   if (int code = editor.RunParsed(); code >= 0) return code;
   fs::path assets = assetsDir;
+  if (fromMidi->parsed()) return LevelFromMidi(midiSong, midiTrack, midiSeed, midiOut);
   if (generate->parsed()) {
     if (shipped) return GenerateShipped(assets);
     if (output.empty()) {
@@ -236,6 +297,12 @@ int Run(int argc, char** argv) {
       bonusRecipe.seed = recipe.seed;
       bonusRecipe.colorSchemeIndex = recipe.colorSchemeIndex;
       return WriteJson(output, game::GenerateBonusLevel(bonusRecipe)) ? 0 : 1;
+    }
+    if (!recipe.melody.empty()) {
+      if (engine::midi::MelodyParse read = engine::midi::ParseMelody(recipe.melody); !read.melody) {
+        std::fprintf(stderr, "pianopath-tools: --melody: %s\n", read.error.c_str());
+        return 2;
+      }
     }
     return WriteJson(output, game::GenerateLevel(recipe)) ? 0 : 1;
   }

@@ -22,9 +22,12 @@
 
 #include "GameWindow.h"
 #include "engine/assets/BuildSettings.h"
+#include "engine/audio/Audio.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Storage.h"
+#include "engine/render/Camera.h"
 #include "engine/window/Screenshot.h"
 #include "game/GameApp.h"
 #include "game/app/PlaySession.h"
@@ -86,6 +89,8 @@ int Fail(const std::string& message) {
 struct PlaySettings {
   std::filesystem::path assetsFolder;
   engine::Screen screen;  // of a headless run
+  std::string audioOut;   // --audio-out: record the game's sound to this WAV file
+  std::string soundFont;  // --soundfont: the synthesiser's instruments
   std::string inputFile;
   std::optional<game::AutoplayBot::Kind> autoplay;
   long frameLimit = 0;
@@ -193,6 +198,31 @@ int Play(const PlaySettings& settings, const Job& job, ResultLines& results) {
     return 1;
   }
 
+  // The game's sound output: a window plays on the sound device, --audio-out records to a
+  // file; a headless run without it has none, and plays exactly as it always has.
+  std::unique_ptr<engine::audio::AudioSystem> sound;
+  if (!settings.audioOut.empty() || window) {
+    sound = std::make_unique<engine::audio::AudioSystem>(engine::audio::AudioOptions::FromFlags(
+        !window, settings.audioOut, settings.soundFont, settings.assetsFolder.string()));
+    engine::Audio::SetSink(sound.get());
+  }
+  struct SinkGone {
+    std::unique_ptr<engine::audio::AudioSystem>& sound;
+    ~SinkGone() {
+      if (!sound) return;
+      engine::Audio::SetSink(nullptr);
+      sound->Finish();
+    }
+  } sinkGone{sound};
+  auto renderSound = [&] {
+    if (!sound) return;
+    if (engine::Camera* camera = engine::Camera::main(app.world())) {
+      const engine::Transform& eye = camera->transform();
+      sound->SetListener(eye.position(), eye.right());
+    }
+    sound->RenderFrame();
+  };
+
   const long frameLimit = window ? settings.windowedFrameLimit : settings.frameLimit;
   game::PlaySession session(app.world());
   for (long frame = 0; frame < frameLimit; ++frame) {
@@ -200,11 +230,13 @@ int Play(const PlaySettings& settings, const Job& job, ResultLines& results) {
       std::optional<float> frameTime = window->run().BeginFrame(app.world());
       if (!frameTime) break;  // the player closed the window
       app.Step(*frameTime);
+      renderSound();
       if (std::string error; !window->run().EndFrame(app.world(), error)) {
         return fail("--screenshot: " + error);
       }
     } else {
       app.Step();
+      renderSound();
     }
     if (frame == 0) TellReady(settings.readyFd);
     if (std::optional<game::LevelEnd> end = session.AfterFrame()) {
@@ -237,7 +269,7 @@ int main(int argc, char** argv) {
   int levels = -1;
   int jobs = 1;
   int readyFd = -1;
-  std::string dataDir, assetsDir, inputFile, resolution, autoplay, screenshot;
+  std::string dataDir, assetsDir, inputFile, resolution, autoplay, screenshot, audioOut, soundFont;
   std::optional<std::uint32_t> seed;
   cli.add_flag("--headless", headless, "run without a window at a fixed frame time of 1/60 s");
   cli.add_flag("--fixed-step", fixedStep,
@@ -259,6 +291,13 @@ int main(int argc, char** argv) {
   cli.add_option("--input", inputFile, "play a scripted input timeline (JSON, see the README)")->check(NON_EMPTY);
   cli.add_option("--resolution", resolution,
                  "window size WxH in pixels (default 540x960; headless: the screen, 1080x1920)")
+      ->check(NON_EMPTY);
+  cli.add_option("--audio-out", audioOut,
+                 "record the game's sound to this WAV file (48 kHz stereo, 800 samples a frame), "
+                 "headless or in a window")
+      ->check(NON_EMPTY);
+  cli.add_option("--soundfont", soundFont,
+                 "the SoundFont (.sf2) the notes play with (default: the one in /usr/share/sounds/sf2)")
       ->check(NON_EMPTY);
   cli.add_flag("--verbose", verbose, "also print the game's info lines on stderr");
   cli.add_option("--jobs", jobs,
@@ -283,6 +322,9 @@ int main(int argc, char** argv) {
   }
   if (cli.count("--jobs") && !headless) {
     return fail("--jobs: plays headless games only; add --headless");
+  }
+  if (cli.count("--audio-out") && cli.count("--jobs")) {
+    return fail("--audio-out: records one game; leave out --jobs");
   }
   if (cli.count("--ready-fd") && (readyFd < 0 || ::fcntl(readyFd, F_GETFD) == -1)) {
     return fail("--ready-fd: expected an open file descriptor; got " + std::to_string(readyFd));
@@ -313,6 +355,8 @@ int main(int argc, char** argv) {
   settings.assetsFolder =
       assetsDir.empty() ? DefaultAssetsFolder(argv[0]) : std::filesystem::path(assetsDir);
   settings.screen = *screen;
+  settings.audioOut = audioOut;
+  settings.soundFont = soundFont;
   settings.inputFile = inputFile;
   if (autoplayOn) {
     settings.autoplay =

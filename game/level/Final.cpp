@@ -2,6 +2,7 @@
 
 #include "engine/anim/Animation.h"
 #include "engine/core/GameObject.h"
+#include "game/audio/GameSounds.h"
 
 namespace game {
 
@@ -11,6 +12,10 @@ void Final::Awake() {
 }
 
 void Final::StartCannons() {
+  if (!chordPlayed_) {
+    chordPlayed_ = true;
+    sounds::Finish(transform().position());
+  }
   cannons_.clear();
   GetComponentsInChildren<engine::Animation>(cannons_);
   for (engine::Animation* cannon : cannons_) {

@@ -11,6 +11,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/TextLabel.h"
+#include "game/audio/GameSounds.h"
 #include "game/level/KeyObstacle.h"
 #include "game/level/LevelLogic.h"
 #include "game/level/ParticlesPoolSystem.h"
@@ -90,6 +91,7 @@ void Key::KeyPressed() {
         SpawnNote* spawner = NoteSpawner(world());
         engine::Camera* camera = engine::Camera::main(world());
         if (spawner && camera) spawner->SpawnParticle(camera->WorldToScreenPoint(position));
+        sounds::WhiteKey(position);
         break;
       }
       case KeyType::Black:
@@ -97,6 +99,7 @@ void Key::KeyPressed() {
           ParticlesPoolSystem::CreateParticles(*settings->wrongNoteFX, position);
         }
         if (auto* renderer = r.get()) renderer->SetColor(engine::Color{1, 0, 0, 1});
+        sounds::BlackKey(position);
         break;
       case KeyType::Bonus:
       case KeyType::BonusRemove:
@@ -104,6 +107,7 @@ void Key::KeyPressed() {
         if (settings && settings->correntNoteFX) {
           ParticlesPoolSystem::CreateParticles(*settings->correntNoteFX, position);
         }
+        sounds::BonusKey(bonusPos, position);
         break;
     }
   }

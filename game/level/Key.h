@@ -24,7 +24,7 @@ class Key : public engine::Behaviour {
 
   KeyType keyType = KeyType::White;
   float keyPositionOnPath = 0;  // distance along the path; layout data, not read in play
-  int bonusPos = 0;             // place within the bonus run; layout data, not read in play
+  int bonusPos = 0;             // place within the bonus run: its step of the bonus arpeggio
   bool preess = false;          // pressed once, for good
   int bonusValue = 1;           // the multiplier on a bonus key's label, else 1
   engine::Ref<KeyObstacle> keyObstacle;

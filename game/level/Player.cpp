@@ -10,6 +10,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/tween/Tweens.h"
 #include "engine/platform/Log.h"
+#include "game/audio/GameSounds.h"
 #include "game/level/Final.h"
 #include "game/level/Key.h"
 #include "game/level/KeysGenerator.h"
@@ -233,6 +234,7 @@ void Player::Dance(float dt) {
 }
 
 void Player::Dead() {
+  if (!dead_) sounds::Death(transform().position());
   if (GameManager* manager = GameManager::Instance.get()) manager->SetPlayerWon(false);
   if (auto* finish = world().FindObjectOfType<UI_FinishScreen>()) finish->ShowScreen();
   if (auto* animator = _animator.get()) animator->SetEnabled(false);

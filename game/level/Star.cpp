@@ -7,6 +7,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/platform/Log.h"
 #include "engine/text/StringBuilder.h"
+#include "game/audio/GameSounds.h"
 #include "game/level/LevelLogic.h"
 #include "game/level/ParticlesPoolSystem.h"
 #include "game/level/Player.h"
@@ -29,6 +30,7 @@ void Star::OnTriggerEnter(engine::Collider& other) {
       world().Instantiate(*burst, position, rotation);
     }
   }
+  sounds::Star(transform().position());
   if (auto* animator = GetComponentInChildren<engine::Animator>()) animator->Play("StarDestroy");
   if (LevelLogic* level = LevelLogic::Instance.get()) level->AddEnergy(20);
   actived = true;

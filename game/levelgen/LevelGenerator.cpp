@@ -312,7 +312,10 @@ Json GenerateLevel(const LevelRecipe& recipe) {
 
   Json root;
   root["name"] = recipe.name;
-  root["components"] = Json::array({logic, generator});
+  Json song;
+  song["type"] = "LevelSong";
+  song["melody"] = recipe.melody.empty() ? std::string(LevelRecipe::kDefaultMelody) : recipe.melody;
+  root["components"] = Json::array({logic, generator, song});
   root["children"] = Json::array({
       Json{{"name", "Path"}, {"components", Json::array({Json{{"type", "PathComponent"}, {"anchors", pathAnchors}}})}},
       Json{{"name", "Keys"}, {"children", keys}},
@@ -407,6 +410,44 @@ bool ShippedBonusRecipe(const std::string& stem, BonusRecipe& r) {
   return false;
 }
 
+// The tune of each shipped standard level (all public domain).
+static const char* ShippedMelody(const std::string& stem) {
+  struct Entry {
+    const char* stem;
+    const char* melody;
+  };
+  static const Entry entries[] = {
+      // Ode to Joy
+      {"level_01",
+       "@132 E4/4 E4/4 F4/4 G4/4 | G4/4 F4/4 E4/4 D4/4 | C4/4 C4/4 D4/4 E4/4 | E4/4. D4/8 D4/2 | E4/4 E4/4 F4/4 G4/4 | G4/4 F4/4 E4/4 D4/4 | C4/4 C4/4 D4/4 E4/4 | D4/4. C4/8 C4/2 | D4/4 D4/4 E4/4 C4/4 | D4/4 E4/8 F4/8 E4/4 C4/4 | D4/4 E4/8 F4/8 E4/4 D4/4 | C4/4 D4/4 G3/2 | E4/4 E4/4 F4/4 G4/4 | G4/4 F4/4 E4/4 D4/4 | C4/4 C4/4 D4/4 E4/4 | D4/4. C4/8 C4/2"},
+      // Twinkle, Twinkle, Little Star
+      {"level_02",
+       "@112 C4/4 C4/4 G4/4 G4/4 | A4/4 A4/4 G4/2 | F4/4 F4/4 E4/4 E4/4 | D4/4 D4/4 C4/2 | G4/4 G4/4 F4/4 F4/4 | E4/4 E4/4 D4/2 | G4/4 G4/4 F4/4 F4/4 | E4/4 E4/4 D4/2 | C4/4 C4/4 G4/4 G4/4 | A4/4 A4/4 G4/2 | F4/4 F4/4 E4/4 E4/4 | D4/4 D4/4 C4/2"},
+      // Frere Jacques
+      {"level_03",
+       "@120 C4/4 D4/4 E4/4 C4/4 | C4/4 D4/4 E4/4 C4/4 | E4/4 F4/4 G4/2 | E4/4 F4/4 G4/2 | G4/8 A4/8 G4/8 F4/8 E4/4 C4/4 | G4/8 A4/8 G4/8 F4/8 E4/4 C4/4 | C4/4 G3/4 C4/2 | C4/4 G3/4 C4/2"},
+      // Jingle Bells
+      {"level_04",
+       "@144 E4/4 E4/4 E4/2 | E4/4 E4/4 E4/2 | E4/4 G4/4 C4/4. D4/8 | E4/1 | F4/4 F4/4 F4/4. F4/8 | F4/4 E4/4 E4/4 E4/8 E4/8 | E4/4 D4/4 D4/4 E4/4 | D4/2 G4/2 | E4/4 E4/4 E4/2 | E4/4 E4/4 E4/2 | E4/4 G4/4 C4/4. D4/8 | E4/1 | F4/4 F4/4 F4/4 F4/4 | F4/4 E4/4 E4/4 E4/8 E4/8 | G4/4 G4/4 F4/4 D4/4 | C4/1"},
+      // Minuet in G
+      {"level_05",
+       "@120 D5/4 G4/8 A4/8 B4/8 C5/8 | D5/4 G4/4 G4/4 | E5/4 C5/8 D5/8 E5/8 F#5/8 | G5/4 G4/4 G4/4 | C5/4 D5/8 C5/8 B4/8 A4/8 | B4/4 C5/8 B4/8 A4/8 G4/8 | F#4/4 G4/8 A4/8 B4/8 G4/8 | A4/2. | D5/4 G4/8 A4/8 B4/8 C5/8 | D5/4 G4/4 G4/4 | E5/4 C5/8 D5/8 E5/8 F#5/8 | G5/4 G4/4 G4/4 | C5/4 D5/8 C5/8 B4/8 A4/8 | B4/4 C5/8 B4/8 A4/8 G4/8 | A4/4 B4/8 A4/8 G4/8 F#4/8 | G4/2."},
+      // Oh! Susanna
+      {"random_01",
+       "@132 C4/8 D4/8 | E4/4 G4/4 G4/4. A4/8 | G4/4 E4/4 C4/4. D4/8 | E4/4 E4/4 D4/4 C4/4 | D4/2. C4/8 D4/8 | E4/4 G4/4 G4/4. A4/8 | G4/4 E4/4 C4/4. D4/8 | E4/4 E4/4 D4/4 D4/4 | C4/2. R/4 | F4/2 F4/2 | A4/4 A4/2 A4/4 | G4/4 G4/4 E4/4 C4/4 | D4/2. C4/8 D4/8 | E4/4 G4/4 G4/4. A4/8 | G4/4 E4/4 C4/4. D4/8 | E4/4 E4/4 D4/4 D4/4 | C4/2."},
+      // Amazing Grace
+      {"random_02",
+       "@96 G3/4 | C4/2 E4/8 C4/8 | E4/2 D4/4 | C4/2 A3/4 | G3/2 G3/4 | C4/2 E4/8 C4/8 | E4/2 D4/8 E4/8 | G4/2. | G4/2 E4/8 G4/8 | G4/8 E4/8 C4/2 | G3/4. A3/8 C4/8 A3/8 | G3/2 G3/4 | C4/2 E4/8 C4/8 | E4/2 D4/4 | C4/2."},
+      // Brahms' Lullaby
+      {"random_03",
+       "@100 E4/8 E4/8 | G4/4. E4/8 E4/4 | G4/2 E4/8 G4/8 | C5/4 B4/4. A4/8 | A4/4 G4/4 D4/8 E4/8 | F4/4 D4/4 D4/8 E4/8 | F4/2 D4/8 F4/8 | B4/8 A4/8 G4/4 B4/4 | C5/2 C4/8 C4/8 | C5/2 A4/8 F4/8 | G4/2 E4/8 C4/8 | F4/4 G4/4 A4/4 | G4/2 C4/8 C4/8 | C5/2 A4/8 F4/8 | G4/2 E4/8 C4/8 | F4/4 E4/4 D4/4 | C4/2."},
+  };
+  for (const Entry& entry : entries) {
+    if (stem == entry.stem) return entry.melody;
+  }
+  return "";
+}
+
 bool ShippedRecipe(const std::string& stem, LevelRecipe& r) {
   // The shipped levels are short enough to wind freely without coming back across
   // themselves (the validator would name the keys they stacked); a full turn either way keeps
@@ -445,6 +486,7 @@ bool ShippedRecipe(const std::string& stem, LevelRecipe& r) {
   for (const Entry& entry : entries) {
     if (stem == entry.stem) {
       r = entry.recipe;
+      r.melody = ShippedMelody(stem);
       return true;
     }
   }

@@ -29,6 +29,12 @@ struct LevelRecipe {
   int colorSchemeIndex = 0;
   bool randomColorScheme = false;
   float startEnergy = 0.5f;
+  // The tune the white keys play, in the melody text form (LevelSong); empty: kDefaultMelody.
+  std::string melody = {};
+
+  // Twinkle, Twinkle, Little Star: the tune of a level given none.
+  static constexpr const char* kDefaultMelody =
+      "@112 C4/4 C4/4 G4/4 G4/4 | A4/4 A4/4 G4/2 | F4/4 F4/4 E4/4 E4/4 | D4/4 D4/4 C4/2";
 };
 
 // What a generated bonus level is made of: a keyboard in front of a fixed camera and a melody.

@@ -1,5 +1,7 @@
 #include "engine/audio/AudioSystem.h"
 
+#include <dlfcn.h>
+
 #include <filesystem>
 
 #include "engine/audio/AudioClip.h"
@@ -61,7 +63,31 @@ bool AudioSystem::HasSoundFont() const {
   return synth_ && synth_->HasSoundFont();
 }
 
+namespace {
+
+// ALSA writes its own lines to stderr when it finds no sound card (about eight, before SDL
+// reports the one failure the game then warns of). SDL opens libasound itself; opened here
+// first, the same library takes a handler that keeps those lines to itself. Nothing when ALSA
+// is not installed.
+void Silent(const char*, int, const char*, int, const char*, ...) {}
+
+void QuietAlsa() {
+  static const bool done = [] {
+    void* alsa = ::dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+    if (!alsa) return false;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    auto set = reinterpret_cast<SetHandler>(::dlsym(alsa, "snd_lib_error_set_handler"));
+    if (set) set(&Silent);
+    return set != nullptr;
+  }();
+  (void)done;
+}
+
+}  // namespace
+
 bool AudioSystem::OpenDevice() {
+  QuietAlsa();
   std::string error;
   sdl_ = SdlAudio::Load(error);
   if (!sdl_) {

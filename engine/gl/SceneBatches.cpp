@@ -156,6 +156,20 @@ void SceneBatches::Build(std::span<MeshRenderer* const> renderers, const BatchVi
   for (std::size_t i = 0; i < met_.size(); ++i) {
     instances_[groups_[metGroup_[i]].next++] = met_[i];
   }
+  // Opaque instances nearest first: what lies behind them then fails the depth test before it
+  // is shaded, which on a software renderer is most of a pixel's cost.
+  const Vector3 eye = view.eye;
+  auto distance = [eye](const MeshInstance& m) {
+    const float dx = m.model[12] - eye.x, dy = m.model[13] - eye.y, dz = m.model[14] - eye.z;
+    return dx * dx + dy * dy + dz * dz;
+  };
+  for (const MeshBatch& batch : batches_) {
+    if (batch.pass != MeshPass::Opaque || batch.count < 2) continue;
+    const auto first = instances_.begin() + batch.first;
+    std::sort(first, first + batch.count, [&](const MeshInstance& a, const MeshInstance& b) {
+      return distance(a) < distance(b);
+    });
+  }
 }
 
 void SceneBatches::BuildParticles(std::span<ParticleSystem* const> systems, const BatchView& view) {

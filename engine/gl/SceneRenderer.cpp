@@ -171,7 +171,11 @@ void SceneRenderer::Draw(const World& world, int widthPx, int heightPx) {
   glViewport(0, 0, std::max(widthPx, 0), std::max(heightPx, 0));
   glClearColor(fogColor_.r, fogColor_.g, fogColor_.b, 1);
   glDepthMask(GL_TRUE);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // The stencil too, though nothing draws with it: where depth and stencil share a buffer, a
+  // clear of both writes it outright, while one of depth alone has to keep the stencil bits of
+  // every pixel (on the software renderer a third of an empty frame's cost).
+  glStencilMask(0xFF);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   if (!ready_ || !camera || widthPx <= 0 || heightPx <= 0) return;
 
   const float aspect = static_cast<float>(widthPx) / static_cast<float>(heightPx);

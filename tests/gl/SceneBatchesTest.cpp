@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -123,6 +124,32 @@ TEST_F(SceneBatchesTest, InstancesOfABatchLieSideBySide) {
       EXPECT_EQ(width, odd ? 0.5f : 1.0f) << "instance at z " << z << " in the wrong batch";
     }
   }
+}
+
+TEST_F(SceneBatchesTest, OpaqueInstancesComeNearestFirst) {
+  // Listed far to near, off to the sides too: the depth test then rejects what lies behind the
+  // first drawn before it is shaded. See-through ones keep their listed order.
+  for (const Vector3 at : {Vector3{0, 0, 40}, Vector3{3, 0, 9}, Vector3{0, 0, 25}, Vector3{-2, 1, 6},
+                           Vector3{0, 0, 12}}) {
+    Add(at, white_);
+  }
+  for (const float z : {30.0f, 8.0f, 20.0f}) Add({0, 0, z}, white_)->SetColor({1, 1, 1, 0.5f});
+  Build();
+  ASSERT_EQ(batches_.batches().size(), 2u);
+  std::vector<float> distances, transparentZ;
+  for (const auto& batch : batches_.batches()) {
+    for (std::uint32_t i = batch.first; i < batch.first + batch.count; ++i) {
+      const float* m = batches_.instances()[i].model;
+      if (batch.pass == MeshPass::Opaque) {
+        distances.push_back(Magnitude(Vector3{m[12], m[13], m[14]} - view_.eye));
+      } else {
+        transparentZ.push_back(m[14]);
+      }
+    }
+  }
+  ASSERT_EQ(distances.size(), 5u);
+  EXPECT_TRUE(std::is_sorted(distances.begin(), distances.end()));
+  EXPECT_EQ(transparentZ, (std::vector<float>{30, 8, 20}));
 }
 
 TEST_F(SceneBatchesTest, WhatCannotBeSeenIsLeftOut) {

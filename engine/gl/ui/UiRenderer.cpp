@@ -57,21 +57,25 @@ void main() {
   if (v_source > -0.5) {
     texel = textureLod(u_images, vec3(v_uv, v_source), 0.0);
   } else if (v_source > -1.5) {
-    if (v_softness > 0.0) {
-      vec2 step = v_softness * 0.5 / vec2(textureSize(u_glyphs, 0));
-      float sum = 0.0;
-      float weights = 0.0;
-      for (int y = -2; y <= 2; ++y) {
-        for (int x = -2; x <= 2; ++x) {
-          float w = exp(-0.5 * float(x * x + y * y));
-          sum += w * textureLod(u_glyphs, v_uv + vec2(float(x), float(y)) * step, 0.0).a;
-          weights += w;
-        }
+    // A software renderer runs both sides of a branch for every pixel, but a loop only while
+    // one of its pixels is still in it: the rows of the blur are such a loop, which sharp
+    // text (the rule) never enters. The weights are by distance squared, 0 to 8.
+    const float WEIGHTS[9] = float[9](exp(-0.5 * 0.0), exp(-0.5 * 1.0), exp(-0.5 * 2.0),
+                                      exp(-0.5 * 3.0), exp(-0.5 * 4.0), exp(-0.5 * 5.0),
+                                      exp(-0.5 * 6.0), exp(-0.5 * 7.0), exp(-0.5 * 8.0));
+    vec2 step = v_softness * 0.5 / vec2(textureSize(u_glyphs, 0));
+    float sum = 0.0;
+    float weights = 0.0;
+    int rows = v_softness > 0.0 ? 5 : 0;
+    for (int row = 0; row < rows; ++row) {
+      int y = row - 2;
+      for (int x = -2; x <= 2; ++x) {
+        float w = WEIGHTS[x * x + y * y];
+        sum += w * textureLod(u_glyphs, v_uv + vec2(float(x), float(y)) * step, 0.0).a;
+        weights += w;
       }
-      texel = vec4(1.0, 1.0, 1.0, sum / weights);
-    } else {
-      texel = textureLod(u_glyphs, v_uv, 0.0);
     }
+    texel = rows > 0 ? vec4(1.0, 1.0, 1.0, sum / weights) : textureLod(u_glyphs, v_uv, 0.0);
   } else if (v_source > -2.5) {
     texel = vec4(1.0);
   } else {

@@ -6,6 +6,8 @@
 #include <optional>
 #include <system_error>
 
+#include "engine/text/AsciiCase.h"
+
 namespace engine {
 
 namespace {
@@ -35,18 +37,6 @@ class StyleStack {
   T values_[MAX_NESTING];
   int depth_ = 0;
 };
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i];
-    char y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 // `"red"` and `'red'` mean `red`; a quote left open makes the tag malformed.
 std::optional<std::string_view> Unquote(std::string_view value) {

@@ -12,6 +12,7 @@
 #include "game/level/BonusKeyboard.h"
 #include "game/level/BonusLevelLogic.h"
 #include "game/level/BonusPianoKey.h"
+#include "game/level/CannonConfetti.h"
 #include "game/level/Final.h"
 #include "game/level/Key.h"
 #include "game/level/KeyObstacle.h"
@@ -79,6 +80,7 @@ void RegisterOnce() {
   registry.Register<KeysGenerator>("KeysGenerator");
   registry.Register<RotatingObstacle>("RotatingObstacle");
   registry.Register<Star>("Star");
+  registry.Register<CannonConfetti>("CannonConfetti");
   registry.Register<Final>("Final");
   registry.Register<Player>("Player");
   registry.Register<SpawnNote>("SpawnNote");

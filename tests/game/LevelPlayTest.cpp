@@ -189,6 +189,8 @@ TEST_F(LevelPlayTest, BonusRunStopsWhenTheEnergyRunsOutKeepingTheLastMultiplier)
 TEST_F(LevelPlayTest, PathEndMovesTheCameraFiresTheCannonsAndBooksOneSecondLater) {
   Start("WWWWW");
   Play();
+  EXPECT_EQ(Find("Finish/Cannon L/Confetti")->GetComponent<engine::ParticleSystem>()->particleCount(), 0)
+      << "the confetti waits for the shot";
   WalkTo(5);
   Frames(1);
   ASSERT_TRUE(player()->isDancing());
@@ -202,6 +204,10 @@ TEST_F(LevelPlayTest, PathEndMovesTheCameraFiresTheCannonsAndBooksOneSecondLater
   EXPECT_TRUE(manager().currentLevelProperties().Player_Won);
   EXPECT_EQ(level()->realtimeOffset(), player()->finalCameraOffcet);
   EXPECT_TRUE(Find("Finish/Cannon L")->GetComponent<engine::Animation>()->IsPlaying("CannonShoot"));
+  for (const char* cannon : {"Finish/Cannon L/Confetti", "Finish/Cannon R/Confetti"}) {
+    auto* confetti = Find(cannon)->GetComponent<engine::ParticleSystem>();
+    EXPECT_GT(confetti->particleCount(), 0) << cannon << ": the shot fires its confetti";
+  }
   EXPECT_TRUE(player()->_animator->IsInState("Dance"));
   Frames(120);
   engine::Vector3 finish = Find("Finish")->transform().position();

@@ -1,29 +1,11 @@
 #include "engine/audio/AudioLibraries.h"
 
-#include <dlfcn.h>
+#include "engine/platform/SharedLibrary.h"
 
 namespace engine::audio {
 
-namespace {
-
-template <class F>
-bool Resolve(void* library, const char* libraryName, const char* name, F& function,
-             std::string& error) {
-  function = reinterpret_cast<F>(::dlsym(library, name));
-  if (!function) error = std::string(libraryName) + " has no " + name;
-  return function != nullptr;
-}
-
-void* Open(const char* soname, std::string& error) {
-  void* library = ::dlopen(soname, RTLD_NOW | RTLD_LOCAL);
-  if (!library) {
-    const char* why = ::dlerror();
-    error = std::string(soname) + " could not be loaded: " + (why ? why : "no reason given");
-  }
-  return library;
-}
-
-}  // namespace
+using shared_library::Open;
+using shared_library::Resolve;
 
 const SdlAudio* SdlAudio::Load(std::string& error) {
   static SdlAudio sdl;

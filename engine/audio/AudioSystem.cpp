@@ -1,6 +1,6 @@
 #include "engine/audio/AudioSystem.h"
 
-#include <dlfcn.h>
+#include <string>
 
 #include <filesystem>
 
@@ -9,6 +9,7 @@
 #include "engine/audio/Pan.h"
 #include "engine/audio/Synth.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/SharedLibrary.h"
 
 namespace engine::audio {
 
@@ -73,13 +74,16 @@ void Silent(const char*, int, const char*, int, const char*, ...) {}
 
 void QuietAlsa() {
   static const bool done = [] {
-    void* alsa = ::dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
-    if (!alsa) return false;
+    constexpr const char* kName = "libasound.so.2";
+    std::string ignored;
+    void* alsa = shared_library::Open(kName, ignored, true);
     using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
-    using SetHandler = int (*)(Handler);
-    auto set = reinterpret_cast<SetHandler>(::dlsym(alsa, "snd_lib_error_set_handler"));
-    if (set) set(&Silent);
-    return set != nullptr;
+    int (*set)(Handler) = nullptr;
+    if (!alsa || !shared_library::Resolve(alsa, kName, "snd_lib_error_set_handler", set, ignored)) {
+      return false;
+    }
+    set(&Silent);
+    return true;
   }();
   (void)done;
 }

@@ -7,18 +7,12 @@
 #include "game/autoplay/AutoplayBot.h"
 #include "game/level/LevelLogic.h"
 #include "game/progression/GameplaySettings.h"
+#include "support/ShippedGame.h"
 
 namespace gltest {
 
 GameScene::GameScene(const std::string& level, bool autoplay) {
-  engine::Storage::SetDataFolder(data_.Path());
-  engine::AnalyticsClient::Shared().ResetForTests();
-  engine::SocialSdk::ResetForTests();
-  game::GameAppOptions options;
-  options.assetsFolder = PIANOPATH_ASSETS_DIR;
-  options.dataFolder = data_.Path();
-  options.seed = 11;
-  app_ = std::make_unique<game::GameApp>(options);
+  app_ = testsupport::MakeShippedGame(data_.Path(), 11);
   auto* settings = app_->assets().Load<game::GameplaySettings>("settings/gameplay.asset.json");
   engine::Ref<game::LevelLogic> chosen = app_->assets().Load<game::LevelLogic>(level);
   if (!settings || !chosen) return;

@@ -30,6 +30,7 @@
 #include "game/GameApp.h"
 #include "game/autoplay/AutoplayBot.h"
 #include "game/ui/UIManager.h"
+#include "support/ShippedGame.h"
 #include "support/TempDir.h"
 
 #define STB_IMAGE_WRITE_STATIC
@@ -148,14 +149,7 @@ class UiRenderTest : public ::testing::Test {
     std::string why;
     gl_ = GlContext::Get(why, es());
     if (!gl_) GTEST_SKIP() << why;
-    engine::Storage::SetDataFolder(data_.Path());
-    engine::AnalyticsClient::Shared().ResetForTests();
-    engine::SocialSdk::ResetForTests();
-    game::GameAppOptions options;
-    options.assetsFolder = PIANOPATH_ASSETS_DIR;
-    options.dataFolder = data_.Path();
-    options.seed = 5;
-    app_ = std::make_unique<game::GameApp>(options);
+    app_ = testsupport::MakeShippedGame(data_.Path(), 5);
     app_->world().screen = {WIDTH, HEIGHT};
     engine::LogCapture quiet;
     ASSERT_TRUE(app_->Boot());

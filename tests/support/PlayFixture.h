@@ -18,6 +18,7 @@
 #include "game/level/StandardLevelLogic.h"
 #include "game/progression/GameManager.h"
 #include "game/progression/GameplaySettings.h"
+#include "support/ShippedGame.h"
 #include "support/TempDir.h"
 
 namespace testsupport {
@@ -52,14 +53,7 @@ class Finger : public engine::InputSource {
 class PlayFixture : public ::testing::Test {
  protected:
   PlayFixture() {
-    engine::Storage::SetDataFolder(data_.Path());
-    engine::AnalyticsClient::Shared().ResetForTests();
-    engine::SocialSdk::ResetForTests();
-    game::GameAppOptions options;
-    options.assetsFolder = PIANOPATH_ASSETS_DIR;
-    options.dataFolder = data_.Path();
-    options.seed = 3;
-    app_ = std::make_unique<game::GameApp>(options);
+    app_ = testsupport::MakeShippedGame(data_.Path(), 3);
     finger_ = std::make_shared<Finger>();
     app_->world().input.AddSource(finger_);
     settings_ = app_->assets().Load<game::GameplaySettings>("settings/gameplay.asset.json");

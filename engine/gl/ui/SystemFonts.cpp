@@ -1,13 +1,12 @@
 #include "engine/gl/ui/SystemFonts.h"
 
-#include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
 
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "engine/platform/Log.h"
+#include "engine/platform/SharedLibrary.h"
 #include "engine/text/FontLookup.h"
 
 namespace engine::gl {
@@ -33,20 +32,12 @@ struct Fontconfig {
   static const Fontconfig* Load() {
     static Fontconfig fc;
     static const bool loaded = [] {
-      void* library = ::dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_LOCAL);
-      if (!library) {
-        const char* why = ::dlerror();
-        Log::Warning(std::string("fontconfig could not be loaded: ") +
-                     (why ? why : "libfontconfig.so.1"));
-        return false;
-      }
-      bool all = true;
+      constexpr const char* kName = "libfontconfig.so.1";
+      std::string why;
+      void* library = shared_library::Open(kName, why);
+      bool all = library != nullptr;
       auto resolve = [&](const char* name, auto& function) {
-        function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(::dlsym(library, name));
-        if (!function) {
-          Log::Warning(std::string("fontconfig has no ") + name);
-          all = false;
-        }
+        if (all) all = shared_library::Resolve(library, kName, name, function, why);
       };
       resolve("FcInitLoadConfigAndFonts", fc.InitLoadConfigAndFonts);
       resolve("FcConfigDestroy", fc.ConfigDestroy);
@@ -58,6 +49,7 @@ struct Fontconfig {
       resolve("FcObjectSetDestroy", fc.ObjectSetDestroy);
       resolve("FcFontList", fc.FontList);
       resolve("FcFontSetDestroy", fc.FontSetDestroy);
+      if (!all) Log::Warning("fontconfig: " + why);
       return all;
     }();
     return loaded ? &fc : nullptr;

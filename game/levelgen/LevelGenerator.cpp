@@ -26,8 +26,12 @@ constexpr const char* STAR = "prefabs/star.prefab.json";
 constexpr const char* OBSTACLE = "prefabs/rotating_obstacle.prefab.json";
 constexpr const char* DRAIN = "prefabs/energy_drain.prefab.json";
 constexpr const char* FINISH = "prefabs/finish.prefab.json";
+constexpr const char* START_PLATFORM = "prefabs/start_pad.prefab.json";
 
 constexpr float START_PAD = 3.0f;    // path before the first key
+// The platform the character stands on before the first key: 3.4 units long, it ends a
+// little before that key and reaches back past the character's shadow.
+constexpr float START_PLATFORM_CENTRE = START_PAD - 2.3f;
 constexpr float BONUS_GAP = 1.0f;    // between the last key and the bonus run
 // The path ends on the last bonus key, a little past where the character's ray first finds
 // it: a full bar pays for the whole run and the character reaches the path's end (and the
@@ -293,6 +297,8 @@ Json GenerateLevel(const LevelRecipe& recipe) {
   Pose end = PoseAt(path, path.Length());
   Vector3 ahead = path.GetDirectionAtDistance(path.Length());
   Json finish = Placed(FINISH, "Finish", end.position + ahead * FINISH_BEYOND, end.rotation);
+  Pose start = PoseAt(path, START_PLATFORM_CENTRE);
+  Json startPlatform = Placed(START_PLATFORM, "Start Pad", start.position, start.rotation);
 
   Json pathAnchors = Json::array();
   for (const Vector3& a : anchors) pathAnchors.push_back(Vec(a));
@@ -322,6 +328,7 @@ Json GenerateLevel(const LevelRecipe& recipe) {
       Json{{"name", "Pickups"}, {"children", pickups}},
       Json{{"name", "Bonus Run"}, {"children", bonusKeys}},
       finish,
+      startPlatform,
   });
   Json level;
   level["type"] = "Prefab";

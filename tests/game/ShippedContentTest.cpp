@@ -140,6 +140,36 @@ TEST_P(ShippedLevelsTest, TheBotWinsIt) {
   engine::Storage::ResetDataFolderForTests();
 }
 
+// The character waits for the first tap on a platform of its own: it stands on the platform
+// (3.4 units long) with room behind it for its shadow, and the platform stops short of the
+// first key (0.92 deep), so that key is seen whole and nothing is drawn over it.
+TEST_P(ShippedLevelsTest, TheCharacterStartsOnItsPlatform) {
+  testsupport::TempDir data;
+  game::GameAppOptions options;
+  options.assetsFolder = PIANOPATH_ASSETS_DIR;
+  options.dataFolder = data.Path();
+  game::GameApp app(options);
+  auto* settings = app.assets().Load<game::GameplaySettings>("settings/gameplay.asset.json");
+  auto* level = app.assets().Load<game::LevelLogic>(GetParam());
+  ASSERT_NE(level, nullptr);
+  settings->MainLevelsList = {level};
+  engine::LogCapture quiet;
+  ASSERT_TRUE(app.Boot());
+  game::LevelLogic* loaded = game::LevelLogic::Instance.get();
+  ASSERT_NE(loaded, nullptr);
+  ASSERT_NE(loaded->mainPlayer(), nullptr);
+  engine::Transform* pad = loaded->transform().Find("Start Pad");
+  ASSERT_NE(pad, nullptr) << "no start platform";
+  ASSERT_FALSE(loaded->_keys().empty());
+
+  const engine::Vector3 centre = pad->position();
+  const engine::Vector3 start = loaded->mainPlayer()->transform().position();
+  const engine::Vector3 firstKey = loaded->_keys().front()->transform().position();
+  EXPECT_LE(engine::Distance(centre, start), 1.7f - 0.4f) << "the character stands off the platform";
+  EXPECT_GE(engine::Distance(centre, firstKey), 1.7f + 0.46f) << "the platform covers the first key";
+  engine::Storage::ResetDataFolderForTests();
+}
+
 INSTANTIATE_TEST_SUITE_P(Shipped, ShippedLevelsTest,
                          ::testing::Values("levels/level_01.prefab.json", "levels/level_02.prefab.json",
                                            "levels/level_03.prefab.json", "levels/level_04.prefab.json",

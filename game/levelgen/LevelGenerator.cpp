@@ -8,6 +8,7 @@
 #include "engine/assets/JsonWriting.h"
 #include "engine/math/BezierPath.h"
 #include "engine/math/Mathf.h"
+#include "engine/midi/Melody.h"
 
 namespace game {
 
@@ -335,35 +336,58 @@ Json GenerateBonusLevel(const BonusRecipe& recipe) {
   // Black keys sit between whites 0-1, 1-2, 3-4, 4-5 and 5-6, as on a piano.
   constexpr int BLACK_AFTER[5] = {0, 1, 3, 4, 5};
 
+  // The keyboard's chromatic octave from C4: the white keys' and the black keys' semitones.
+  constexpr int WHITE_SEMITONE[7] = {0, 2, 4, 5, 7, 9, 11};
+  constexpr int BLACK_SEMITONE[5] = {1, 3, 6, 8, 10};
+  constexpr int LOWEST = 60;
+
   Json keyboard = Json::array();
   for (int w = 0; w < 7; ++w) {
     float x = (static_cast<float>(w) - 3.0f) * WHITE_WIDTH;
-    keyboard.push_back(Placed("prefabs/bonus_key_white.prefab.json", "White " + std::to_string(w + 1),
-                              {x, 0, 0}, Quaternion::identity()));
+    Json key = Placed("prefabs/bonus_key_white.prefab.json", "White " + std::to_string(w + 1),
+                      {x, 0, 0}, Quaternion::identity());
+    key["components"]["BonusPianoKey"]["note"] = engine::midi::NoteName(LOWEST + WHITE_SEMITONE[w]);
+    keyboard.push_back(std::move(key));
   }
   for (int b = 0; b < 5; ++b) {
     float x = (static_cast<float>(BLACK_AFTER[b]) - 2.5f) * WHITE_WIDTH;
-    keyboard.push_back(Placed("prefabs/bonus_key_black.prefab.json", "Black " + std::to_string(b + 1),
-                              {x, 0.3f, 0.9f}, Quaternion::identity()));
+    Json key = Placed("prefabs/bonus_key_black.prefab.json", "Black " + std::to_string(b + 1),
+                      {x, 0.3f, 0.9f}, Quaternion::identity());
+    key["components"]["BonusPianoKey"]["note"] = engine::midi::NoteName(LOWEST + BLACK_SEMITONE[b]);
+    keyboard.push_back(std::move(key));
   }
 
-  // A melody that mostly steps between neighbouring white keys, with a leap now and then and
-  // a black key for colour; never the same key twice in a row.
   Json melody = Json::array();
-  int current = 2;
-  for (int n = 0; n < recipe.notes; ++n) {
-    int next;
-    if (rng.Uniform() < recipe.blackShare) {
-      next = 7 + rng.Index(5);
-    } else {
-      int white = current >= 7 ? BLACK_AFTER[current - 7] : current;
-      int step = rng.Uniform() < 0.75f ? (rng.Uniform() < 0.5f ? -1 : 1) : (rng.Uniform() < 0.5f ? -3 : 3);
-      next = std::clamp(white + step, 0, 6);
-      if (next == current) next = white + (white < 3 ? 2 : -2);
+  engine::midi::MelodyParse tune;
+  if (!recipe.tune.empty()) tune = engine::midi::ParseMelody(recipe.tune);
+  if (tune.melody) {
+    // The lit keys follow the tune: each note on the key of its pitch class.
+    for (const engine::midi::MelodyNote& note : tune.melody->notes) {
+      if (note.IsRest()) continue;
+      int semitone = note.pitch % 12;
+      const int* white = std::find(std::begin(WHITE_SEMITONE), std::end(WHITE_SEMITONE), semitone);
+      const int* black = std::find(std::begin(BLACK_SEMITONE), std::end(BLACK_SEMITONE), semitone);
+      melody.push_back(white != std::end(WHITE_SEMITONE) ? static_cast<int>(white - WHITE_SEMITONE)
+                                                          : 7 + static_cast<int>(black - BLACK_SEMITONE));
     }
-    if (next == current) next = (next + 1) % 7;
-    melody.push_back(next);
-    current = next;
+  } else {
+    // A melody that mostly steps between neighbouring white keys, with a leap now and then and
+    // a black key for colour; never the same key twice in a row.
+    int current = 2;
+    for (int n = 0; n < recipe.notes; ++n) {
+      int next;
+      if (rng.Uniform() < recipe.blackShare) {
+        next = 7 + rng.Index(5);
+      } else {
+        int white = current >= 7 ? BLACK_AFTER[current - 7] : current;
+        int step = rng.Uniform() < 0.75f ? (rng.Uniform() < 0.5f ? -1 : 1) : (rng.Uniform() < 0.5f ? -3 : 3);
+        next = std::clamp(white + step, 0, 6);
+        if (next == current) next = white + (white < 3 ? 2 : -2);
+      }
+      if (next == current) next = (next + 1) % 7;
+      melody.push_back(next);
+      current = next;
+    }
   }
 
   Json logic;
@@ -399,12 +423,19 @@ Json GenerateBonusLevel(const BonusRecipe& recipe) {
 
 bool ShippedBonusRecipe(const std::string& stem, BonusRecipe& r) {
   if (stem == "bonus_01") {
-    r = BonusRecipe{.name = "Bonus 01", .seed = 701, .notes = 24, .colorSchemeIndex = 1};
+    // Twinkle, Twinkle, Little Star: its first two lines and the next ones' start, 24 notes as
+    // the challenge always had (each hit draws once from the seeded generator, for its note).
+    r = BonusRecipe{.name = "Bonus 01", .seed = 701, .notes = 24, .colorSchemeIndex = 1,
+                    .tune = "C4/4 C4/4 G4/4 G4/4 | A4/4 A4/4 G4/2 | F4/4 F4/4 E4/4 E4/4 | D4/4 D4/4 C4/2 | "
+                            "G4/4 G4/4 F4/4 F4/4 | E4/4 E4/4 D4/2 | G4/4 G4/4 F4/2"};
     return true;
   }
   if (stem == "bonus_02") {
+    // Ode to Joy: its first line and the second up to the closing note, 28 notes as before.
     r = BonusRecipe{.name = "Bonus 02", .seed = 702, .notes = 28, .startInterval = 0.85f,
-                    .endInterval = 0.45f, .blackShare = 0.25f, .colorSchemeIndex = 3};
+                    .endInterval = 0.45f, .blackShare = 0.25f, .colorSchemeIndex = 3,
+                    .tune = "E4/4 E4/4 F4/4 G4/4 | G4/4 F4/4 E4/4 D4/4 | C4/4 C4/4 D4/4 E4/4 | E4/4. D4/8 D4/2 | "
+                            "E4/4 E4/4 F4/4 G4/4 | G4/4 F4/4 E4/4 D4/4 | C4/4 C4/4 D4/4 E4/4 | D4/1"};
     return true;
   }
   return false;

@@ -58,6 +58,22 @@ struct BonusRecipe {
 // of rising multipliers and the finish mark at the path's end.
 nlohmann::ordered_json GenerateLevel(const LevelRecipe& recipe);
 
+struct SongLayout;
+
+// A level made to a song's rhythm, and what went into it.
+struct SongLevel {
+  nlohmann::ordered_json level;
+  int phrases = 0;
+  int blackKeys = 0, stars = 0, obstacles = 0, drains = 0;
+};
+
+// A standard level whose white keys follow a song: one per note, each `layout.gaps` from the
+// one before, so that the walk presses them in the song's rhythm. Black keys, stars, obstacles
+// and drains (up to the recipe's counts; blackDensity is a share of the notes) go only into
+// the gaps after the layout's phrase ends with room for them. The recipe's keySpacing is the
+// bonus run's, and its `keys` is not used.
+SongLevel GenerateSongLevel(const LevelRecipe& recipe, const SongLayout& layout);
+
 // A bonus level: seven white keys with black keys between, each naming its note (a chromatic
 // octave from C4), the camera's place and the melody.
 nlohmann::ordered_json GenerateBonusLevel(const BonusRecipe& recipe);

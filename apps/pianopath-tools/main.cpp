@@ -24,6 +24,7 @@
 #include <vector>
 
 #include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
 
 #include "EditorCommands.h"
 
@@ -38,6 +39,7 @@
 #include "game/GameTypes.h"
 #include "game/levelgen/LevelGenerator.h"
 #include "game/levelgen/LevelValidator.h"
+#include "game/levelgen/SongLayout.h"
 #include "game/progression/GameplaySettings.h"
 
 namespace {
@@ -175,11 +177,27 @@ int Validate(const fs::path& assets, const std::vector<std::string>& files) {
   return problems == 0 ? 0 : 1;
 }
 
+// The character's walking speed in the game's settings under `assets`, in units a second; the
+// settings' own default when the file does not say.
+float WalkingSpeed(const fs::path& assets) {
+  const float fallback = game::GameplaySettings{}.mainPlayerMovingSpeed;
+  engine::Storage::ReadResult read = engine::Storage::ReadWholeFile(assets / "settings/gameplay.asset.json");
+  if (!read.bytes) return fallback;
+  const nlohmann::json settings = nlohmann::json::parse(*read.bytes, nullptr, false);
+  if (!settings.is_object() || !settings.contains("mainPlayerMovingSpeed") ||
+      !settings["mainPlayerMovingSpeed"].is_number())
+    return fallback;
+  const float speed = settings["mainPlayerMovingSpeed"].get<float>();
+  return std::isfinite(speed) && speed > 0 ? speed : fallback;
+}
+
 // A level whose white keys play a MIDI file's melody, one key per note: the top voice of a track
-// written down in the melody form, the keys spaced so that walking at the game's speed reaches
-// them about as often as the song's notes come, stars and obstacles as the generator places them.
-// Nothing is written when the file does not read or has no melody.
-int LevelFromMidi(const std::string& song, int track, std::uint32_t seed, const fs::path& out) {
+// written down in the melody form, each key as far from the one before as the walk goes between
+// the two notes' onsets, so that walking at the game's speed keeps the song's rhythm. Black
+// keys, stars, obstacles and drains go between phrases only. Nothing is written when the file
+// does not read or has no melody.
+int LevelFromMidi(const std::string& song, int track, std::uint32_t seed, const fs::path& out,
+                  const fs::path& assets) {
   auto fail = [](const std::string& message) {
     std::fprintf(stderr, "pianopath-tools: level from-midi: %s\n", message.c_str());
     return 1;
@@ -192,29 +210,41 @@ int LevelFromMidi(const std::string& song, int track, std::uint32_t seed, const 
   const std::vector<engine::midi::MelodyLineNote>& notes = extract.line->notes;
   if (notes.size() < 2) return fail(name + ": a melody of " + std::to_string(notes.size()) + " note is too short for a level");
 
-  // The middle time between onsets, walked at the game's speed, is the distance between keys.
-  std::vector<double> gaps;
-  for (std::size_t i = 1; i < notes.size(); ++i) gaps.push_back(notes[i].startSeconds - notes[i - 1].startSeconds);
-  std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
-  const float walkSpeed = game::GameplaySettings{}.mainPlayerMovingSpeed;
-  const float spacing = std::clamp(static_cast<float>(gaps[gaps.size() / 2]) * walkSpeed, 0.5f, 3.0f);
+  std::vector<game::SongNote> timing;
+  timing.reserve(notes.size());
+  for (const engine::midi::MelodyLineNote& note : notes) timing.push_back({note.startSeconds, note.lengthSeconds});
+  const float walkSpeed = WalkingSpeed(assets);
+  const game::SongLayout layout = game::LayOutSong(timing, walkSpeed);
 
   game::LevelRecipe recipe;
   recipe.name = fs::path(song).stem().string();
   if (recipe.name.empty()) recipe.name = "Song";
   recipe.seed = seed;
   recipe.blackDensity = 0.08f;
-  // About one white key per note: the black keys come on top.
-  recipe.keys = std::max(30, static_cast<int>(std::lround(static_cast<double>(notes.size()) / (1.0 - recipe.blackDensity))));
-  recipe.keySpacing = spacing;
+  // The bonus run's keys, at the song's middle distance between keys, within the generator's
+  // range of spacings.
+  std::vector<float> gaps = layout.gaps;
+  std::nth_element(gaps.begin(), gaps.begin() + static_cast<std::ptrdiff_t>(gaps.size() / 2), gaps.end());
+  recipe.keySpacing = std::clamp(gaps[gaps.size() / 2], 0.5f, 3.0f);
   recipe.stars = std::clamp(static_cast<int>(notes.size() / 50) + 1, 1, 10);
   recipe.obstacles = std::clamp(static_cast<int>(notes.size() / 80), 0, 6);
-  recipe.drains = 0;
+  recipe.drains = std::clamp(static_cast<int>(notes.size() / 120), 0, 4);
   recipe.resets = 0;
   recipe.melody = engine::midi::WriteMelody(engine::midi::WriteDown(*extract.line, *read.file));
-  if (!WriteJson(out, game::GenerateLevel(recipe))) return 1;
-  std::printf("%s: %zu notes from track %d, keys %.2f units apart\n", out.string().c_str(), notes.size(),
-              extract.line->track, static_cast<double>(spacing));
+  const game::SongLevel made = game::GenerateSongLevel(recipe, layout);
+  if (!WriteJson(out, made.level)) return 1;
+  std::printf("%s: %zu notes from track %d in %d phrases, walked at %.1f units a second; between phrases "
+              "%d black keys, %d stars, %d obstacles, %d drains\n",
+              out.string().c_str(), notes.size(), extract.line->track, made.phrases,
+              static_cast<double>(walkSpeed), made.blackKeys, made.stars, made.obstacles, made.drains);
+  if (layout.lengthened > 0) {
+    std::printf("%d gaps between notes were shorter than a key (%.1f units) and were widened to it\n",
+                layout.lengthened, static_cast<double>(game::SongLayout::MIN_GAP));
+  }
+  if (layout.shortened > 0) {
+    std::printf("%d gaps between notes were longer than %.1f units of walk and were cut to it\n",
+                layout.shortened, static_cast<double>(game::SongLayout::MAX_GAP));
+  }
   return 0;
 }
 
@@ -253,7 +283,8 @@ int Run(int argc, char** argv) {
   generate->add_option("--colour", recipe.colorSchemeIndex, "colour preset index")->check(Within(0, 99));
   generate->add_flag("--random-colour", recipe.randomColorScheme, "a random colour preset");
   generate->add_option("--melody", recipe.melody,
-                       "the tune its white keys play, in the melody text form (default: Twinkle, Twinkle)");
+                       "the tune its white keys play, in the melody text form (default: Twinkle, Twinkle); "
+                       "with --bonus, the tune the lit keys follow (default: a seeded melody)");
   generate->add_option("--notes", bonusRecipe.notes, "bonus level: notes of the melody")->check(Within(4, 200));
 
   CLI::App* fromMidi = level->add_subcommand(
@@ -285,24 +316,25 @@ int Run(int argc, char** argv) {
   }
   if (int code = editor.RunParsed(); code >= 0) return code;
   fs::path assets = assetsDir;
-  if (fromMidi->parsed()) return LevelFromMidi(midiSong, midiTrack, midiSeed, midiOut);
+  if (fromMidi->parsed()) return LevelFromMidi(midiSong, midiTrack, midiSeed, midiOut, assets);
   if (generate->parsed()) {
     if (shipped) return GenerateShipped(assets);
     if (output.empty()) {
       std::fprintf(stderr, "pianopath-tools: level generate needs -o FILE (or --shipped)\n");
       return 2;
     }
-    if (bonus) {
-      bonusRecipe.name = recipe.name;
-      bonusRecipe.seed = recipe.seed;
-      bonusRecipe.colorSchemeIndex = recipe.colorSchemeIndex;
-      return WriteJson(output, game::GenerateBonusLevel(bonusRecipe)) ? 0 : 1;
-    }
     if (!recipe.melody.empty()) {
       if (engine::midi::MelodyParse read = engine::midi::ParseMelody(recipe.melody); !read.melody) {
         std::fprintf(stderr, "pianopath-tools: --melody: %s\n", read.error.c_str());
         return 2;
       }
+    }
+    if (bonus) {
+      bonusRecipe.tune = recipe.melody;
+      bonusRecipe.name = recipe.name;
+      bonusRecipe.seed = recipe.seed;
+      bonusRecipe.colorSchemeIndex = recipe.colorSchemeIndex;
+      return WriteJson(output, game::GenerateBonusLevel(bonusRecipe)) ? 0 : 1;
     }
     return WriteJson(output, game::GenerateLevel(recipe)) ? 0 : 1;
   }

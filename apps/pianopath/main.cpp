@@ -350,6 +350,9 @@ int main(int argc, char** argv) {
   }
 
   engine::Log::SetMinimumLevel(verbose ? engine::LogLevel::Info : engine::LogLevel::Warning);
+  if (headless && cli.count("--soundfont") && audioOut.empty()) {
+    engine::Log::Warning("--soundfont: a headless run plays no sound unless --audio-out FILE.wav records it");
+  }
 
   PlaySettings settings;
   settings.assetsFolder =

@@ -33,6 +33,12 @@ bool LooksLikeSoundFont(const std::string& path) {
   return std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "sfbk", 4) == 0;
 }
 
+// FluidSynth's own default gain (0.2) leaves a level's loudest moments (the five-note finish
+// chord, a black key's cluster over a sounding note) near -23 dBFS. 1.4 lifts level 1 to about
+// -5.5 dBFS and the loudest moment of twelve levels to about -2.5: loud, with headroom left for a
+// louder SoundFont before the output clips.
+constexpr double kGain = 1.4;
+
 }  // namespace
 
 std::string Synth::FindSoundFont(const std::string& folder) {
@@ -78,6 +84,7 @@ Synth::Synth(const std::string& soundFont, const std::string& folder) {
   fs->settings_setint(settings_, "synth.dynamic-sample-loading", 0);
   fs->settings_setint(settings_, "synth.lock-memory", 0);
   fs->settings_setint(settings_, "synth.polyphony", kPolyphony);
+  fs->settings_setnum(settings_, "synth.gain", kGain);
   synth_ = fs->new_synth(settings_);
   if (!synth_ || fs->sfload(synth_, path.c_str(), 1) == FLUID_FAILED) {
     Log::Warning("audio: cannot load the SoundFont '" + path + "'; notes will be silent");

@@ -76,6 +76,14 @@ std::string NoteName(int pitch) {
   return std::string(kSharpNames[pitch % 12]) + std::to_string(pitch / 12 - 1);
 }
 
+std::string ParseNoteName(std::string_view name, int& pitch) {
+  if (name == "R") return "a rest is not a note";
+  int read = 0;
+  std::string problem = ReadPitch(name, read);
+  if (problem.empty()) pitch = read;
+  return problem;
+}
+
 MelodyParse ParseMelody(std::string_view text) {
   Melody melody;
   int tokenNumber = 0;

@@ -51,4 +51,8 @@ std::string WriteMelody(const Melody& melody);
 // "C4" for 60, "F#3" for 54: scientific pitch names, sharps for black keys.
 std::string NoteName(int pitch);
 
+// Reads a note name as a melody writes it ("C4", "F#3", "Bb2"; no rest, no length) into
+// `pitch`. Returns an empty string when it reads, else what is wrong ("unknown note name 'H'").
+std::string ParseNoteName(std::string_view name, int& pitch);
+
 }  // namespace engine::midi

@@ -65,6 +65,12 @@ void BonusKey(int bonusPos, engine::Vector3 position) {
                                  position);
 }
 
+void BonusLevelKey(int pitch, engine::Vector3 position) {
+  if (!SoundOn()) return;
+  engine::Audio::PlayNoteAtPoint(engine::Audio::kPianoChannel, std::clamp(pitch, 0, 127), 100, 0.6f,
+                                 position);
+}
+
 void Finish(engine::Vector3 position) {
   if (!SoundOn()) return;
   const LevelSong* song = LevelSong::Instance.get();
@@ -78,6 +84,11 @@ void Finish(engine::Vector3 position) {
 
 void Death(engine::Vector3 position) {
   if (const AudioManager* audio = Settings()) audio->GameOverSound(position);
+}
+
+void PrepareLevel() {
+  const AudioManager* audio = Settings();
+  if (audio && audio->gameOver) engine::Audio::Preload(*audio->gameOver);
 }
 
 }  // namespace game::sounds

@@ -18,10 +18,15 @@ void BlackKey(engine::Vector3 position);
 void Star(engine::Vector3 position);
 // A key of the bonus run: one step of a rising arpeggio, by its place in the run.
 void BonusKey(int bonusPos, engine::Vector3 position);
+// A key of a bonus level's keyboard: its own pitch on the piano, hit or miss.
+void BonusLevelKey(int pitch, engine::Vector3 position);
 // The finish: a closing chord on the melody's last note (C major without a melody).
 void Finish(engine::Vector3 position);
 // A death: the game-over clip.
 void Death(engine::Vector3 position);
+// Readies what a level may play, so that its first play allocates nothing: the game-over clip
+// is decoded now rather than on the first death.
+void PrepareLevel();
 
 // The pitch of step `bonusPos` of the bonus arpeggio (C major, rising three octaves, again).
 int BonusPitch(int bonusPos);

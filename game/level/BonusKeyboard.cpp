@@ -1,17 +1,24 @@
 #include "game/level/BonusKeyboard.h"
 
+#include <algorithm>
+#include <numeric>
+
+#include "engine/assets/AssetDatabase.h"
 #include "engine/core/FieldVisitor.h"
 #include "engine/core/World.h"
 #include "engine/math/Mathf.h"
+#include "engine/midi/Melody.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Collider.h"
 #include "engine/platform/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/tween/Tweens.h"
+#include "game/audio/GameSounds.h"
 #include "game/level/BonusPianoKey.h"
 #include "game/level/LevelLogic.h"
 #include "game/level/SpawnNote.h"
 #include "game/progression/GameManager.h"
+#include "game/progression/GameplaySettings.h"
 #include "game/ui/UIManager.h"
 
 namespace game {
@@ -39,10 +46,62 @@ void BonusKeyboard::Awake() {
     if (bad) engine::Log::Error("bonus melody note " + std::to_string(index) + " names no key");
     return bad;
   });
+  TuneKeys();
   engine::Camera* camera = engine::Camera::main(world());
   if (camera && cameraMount) {
     camera->transform().SetPositionAndRotation(cameraMount->position(), cameraMount->rotation());
   }
+}
+
+std::vector<int> BonusKeyboard::KeyboardPitches() const {
+  // Keyboard order is left to right as the keyboard itself faces: the keys' x in its space.
+  std::vector<int> order(keys.size());
+  std::iota(order.begin(), order.end(), 0);
+  auto across = [&](int k) {
+    const BonusPianoKey* key = keys[static_cast<std::size_t>(k)].get();
+    return key ? transform().InverseTransformPoint(key->transform().position()).x : 0.0f;
+  };
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return across(a) < across(b); });
+  std::vector<int> pitches(keys.size());
+  for (std::size_t rank = 0; rank < order.size(); ++rank) {
+    pitches[static_cast<std::size_t>(order[rank])] = std::min(FIRST_PITCH + static_cast<int>(rank), 127);
+  }
+  return pitches;
+}
+
+void BonusKeyboard::TuneKeys() {
+  const std::vector<int> byPlace = KeyboardPitches();
+  for (std::size_t k = 0; k < keys.size(); ++k) {
+    BonusPianoKey* key = keys[k].get();
+    if (!key) continue;
+    key->pitch = byPlace[k];
+    if (key->note.empty()) continue;
+    int named = 0;
+    std::string problem = engine::midi::ParseNoteName(key->note, named);
+    if (problem.empty()) {
+      key->pitch = named;
+      continue;
+    }
+    engine::Log::Error(LevelFile() + ": bonus key " + key->gameObject().name() + ": note '" + key->note +
+                       "' is not a note name like C4 or F#4 (" + problem + "), so it plays " +
+                       engine::midi::NoteName(key->pitch) + ", its place on the keyboard");
+  }
+}
+
+std::string BonusKeyboard::LevelFile() const {
+  // The copy playing does not know its file; the level list does, by the level's name.
+  const GameManager* manager = GameManager::Instance.get();
+  if (!manager) return "level " + gameObject().name();
+  const std::string& name = manager->currentLevelProperties().Name;
+  if (GameplaySettings* settings = manager->gameplaySettings.get()) {
+    for (const auto& level : settings->BonusLevelsList) {
+      const LevelLogic* candidate = level.get();
+      if (!candidate || candidate->gameObject().name() != name) continue;
+      std::string path = world().assets().PathOf(candidate);
+      if (!path.empty()) return path;
+    }
+  }
+  return "level " + name;
 }
 
 float BonusKeyboard::IntervalOf(int note) const {
@@ -138,6 +197,8 @@ void BonusKeyboard::Press(engine::Vector3 screenPoint) {
   if (!engine::Physics::Raycast(world(), camera->ScreenPointToRay(screenPoint), hit)) return;
   auto* key = hit.collider ? hit.collider->GetComponentInParent<BonusPianoKey>() : nullptr;
   if (!key) return;
+  // Every press sounds the key's own note, right or wrong: the keyboard is an instrument.
+  sounds::BonusLevelKey(key->pitch, key->transform().position());
   BonusPianoKey* lit = litKey();
   if (key == lit) {
     key->SetLit(false);

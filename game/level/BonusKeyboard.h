@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -21,8 +22,14 @@ class BonusPianoKey;
 // just hit, cost nothing: eager double taps are not mistakes. The challenge is won when the
 // melody ends and lost when the energy is empty; either way the level is booked a second
 // later, as a standard level's end is.
+//
+// Each key sounds its own note when pressed: the note named in the key, or else its place on
+// the keyboard, a chromatic scale from C4 rising left to right, so that the lit keys of a
+// melody written for those pitches play its tune.
 class BonusKeyboard : public engine::Behaviour {
  public:
+  static constexpr int FIRST_PITCH = 60;  // C4, the leftmost key's note when it names none
+
   std::vector<engine::Ref<BonusPianoKey>> keys;  // in keyboard order; the children's when empty
   std::vector<int> melody;                       // indices into keys
   float leadIn = 1.0f;                           // seconds from the start press to the first note
@@ -40,6 +47,8 @@ class BonusKeyboard : public engine::Behaviour {
   int notesHit() const { return hits_; }
   int currentNote() const { return note_; }
   float totalSeconds() const;
+  // Each key's pitch by its place alone (chromatic from C4, left to right), in keys' order.
+  std::vector<int> KeyboardPitches() const;
   // How far the melody has played, 0 to 1: the in-level progress bar follows it.
   float progress() const;
 
@@ -52,6 +61,10 @@ class BonusKeyboard : public engine::Behaviour {
   void NextNote();
   void Finish(bool won);
   float IntervalOf(int note) const;
+  // Gives each key its pitch; a note that does not read is reported and the key keeps the
+  // pitch of its place.
+  void TuneKeys();
+  std::string LevelFile() const;
   BonusPianoKey* KeyOfNote(int note) const;
 
   bool started_ = false;

@@ -11,6 +11,7 @@ void BonusPianoKey::VisitFields(engine::FieldVisitor& v) {
   v.Field("black", black);
   v.Field("litColor", litColor);
   v.Field("pressPoint", pressPoint);
+  v.Field("note", note);
 }
 
 engine::Vector3 BonusPianoKey::PressPosition() const { return transform().TransformPoint(pressPoint); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/math/Color.h"
@@ -20,6 +22,10 @@ class BonusPianoKey : public engine::Behaviour {
   // Where a finger would press the key, in the key's own space: on a white key, the part in
   // front of the black keys.
   engine::Vector3 pressPoint{0, 0.4f, 0};
+  // The key's note as a name ("C4", "F#4"); empty: the keyboard gives it one by its place.
+  std::string note;
+  // The MIDI pitch it sounds, set by its keyboard when the level loads.
+  int pitch = 60;
 
   engine::Vector3 PressPosition() const;
 

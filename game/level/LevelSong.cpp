@@ -4,6 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/midi/Melody.h"
 #include "engine/platform/Log.h"
+#include "game/audio/GameSounds.h"
 
 namespace game {
 
@@ -15,6 +16,8 @@ void LevelSong::Awake() {
                        "silent: " + error);
   }
 }
+
+void LevelSong::Start() { sounds::PrepareLevel(); }
 
 bool LevelSong::Parse(std::string& error) {
   notes_.clear();

@@ -37,6 +37,9 @@ class LevelSong : public engine::Behaviour {
   int nextIndex() const { return next_; }
 
   void Awake() override;
+  // The level's first frame: the sound output is open by then (the app opens it after the
+  // first level has loaded), so the level's sounds are readied here.
+  void Start() override;
   void VisitFields(engine::FieldVisitor& v) override;
 
  private:

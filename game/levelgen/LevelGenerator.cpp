@@ -8,6 +8,8 @@
 #include "engine/assets/JsonWriting.h"
 #include "engine/math/BezierPath.h"
 #include "engine/math/Mathf.h"
+#include "engine/midi/Melody.h"
+#include "game/levelgen/SongLayout.h"
 
 namespace game {
 
@@ -44,6 +46,15 @@ constexpr float STAR_HEIGHT = 0.45f;
 constexpr float OBSTACLE_HEIGHT = 0.55f;
 constexpr float DRAIN_SIDE = 0.85f;  // sideways offset of a drain pad's centre
 constexpr float DRAIN_HEIGHT = 0.19f;
+// A song level's first notes before any hazard: its first phrase, at least.
+constexpr int SAFE_NOTES = 7;
+// Room a song level's gap needs, between its two white keys' centres, for what it holds. An
+// obstacle's blade reaches 1.2 units about its hub; with the half key (0.46) and the hand's
+// reach on both sides the finger is up over neither key. A drain pad (0.9 long) leaves the
+// hand room to steer off it and back; a star only needs to sit clear of both keys.
+constexpr double OBSTACLE_ROOM = 4.5;
+constexpr double DRAIN_ROOM = 3.0;
+constexpr double STAR_ROOM = 2.0;
 
 class Rng {
  public:
@@ -213,60 +224,69 @@ std::vector<Vector3> Anchors(const LevelRecipe& recipe, float length, Rng& rng) 
 
 }  // namespace
 
-Json GenerateLevel(const LevelRecipe& recipe) {
-  Rng rng(recipe.seed);
-  const float spacing = recipe.keySpacing;
-  const float length =
-      START_PAD + recipe.keys * spacing + BONUS_GAP + recipe.bonusLength * spacing - spacing + LAST_KEY_OVERLAP;
+namespace {
 
-  // The curve through the anchors is scaled until it has exactly the length the keys need.
-  std::vector<Vector3> anchors = Anchors(recipe, length, rng);
+// What lies along a level's path before its bonus run, by distance from the path's start.
+struct PathPlan {
+  std::vector<double> keyAt;  // key centres, in path order
+  std::vector<Slot> slots;    // each key's kind
+  std::vector<double> stars, obstacles, drains;
+};
+
+// The curve through the anchors, scaled until it has exactly the length the level needs.
+engine::BezierPath MakePath(const LevelRecipe& recipe, float length, Rng& rng, std::vector<Vector3>& anchors) {
+  anchors = Anchors(recipe, length, rng);
   engine::BezierPath path = engine::BezierPath::FromAnchors(anchors);
   for (int i = 0; i < 3 && path.Length() > 0; ++i) {
     float factor = length / path.Length();
     for (Vector3& a : anchors) a = a * factor;
     path = engine::BezierPath::FromAnchors(anchors);
   }
+  return path;
+}
 
-  std::vector<Slot> slots = LayOutKeys(recipe, rng);
-  std::vector<int> taken;
-  std::vector<int> obstacles = PickClearKeys(slots, taken, recipe.obstacles, 4, rng);
-  std::vector<int> drains = PickClearKeys(slots, taken, recipe.drains, 5, rng);
-  std::vector<int> stars = PickClearKeys(slots, taken, recipe.stars, 2, rng);
+// The path's length: the keys, the gap, the bonus run at `spacing` and the last key's overlap.
+float LevelLength(double keysEnd, const LevelRecipe& recipe, float spacing) {
+  return static_cast<float>(keysEnd) + BONUS_GAP + recipe.bonusLength * spacing - spacing + LAST_KEY_OVERLAP;
+}
 
+// The level file of a plan: the keys and pickups where the plan puts them, the bonus run from
+// `bonusStart` at `spacing`, the finish at the path's end.
+Json Assemble(const LevelRecipe& recipe, const PathPlan& plan, const std::vector<Vector3>& anchors,
+              const engine::BezierPath& path, double bonusStart, float spacing, Rng& rng) {
   // Distances along the path in double: a hundred thousand keys out, float steps are too
   // coarse to keep neighbouring keys evenly spaced.
   const PathSampler sampler(path);
-  auto keyDistance = [&](int i) { return START_PAD + (i + 0.5) * static_cast<double>(spacing); };
 
   // Key names keep one width per level, so that they sort in path order in a list of them.
-  const int nameWidth = std::max(3, static_cast<int>(std::to_string(recipe.keys - 1).size()));
+  const int keyCount = static_cast<int>(plan.keyAt.size());
+  const int nameWidth = std::max(3, static_cast<int>(std::to_string(keyCount - 1).size()));
   Json keys = Json::array();
-  for (int i = 0; i < recipe.keys; ++i) {
-    Pose pose = sampler.At(keyDistance(i));
-    Slot slot = slots[static_cast<std::size_t>(i)];
+  for (int i = 0; i < keyCount; ++i) {
+    const double along = plan.keyAt[static_cast<std::size_t>(i)];
+    Pose pose = sampler.At(along);
+    Slot slot = plan.slots[static_cast<std::size_t>(i)];
     const char* prefab = slot == Slot::Black ? KEY_BLACK : slot == Slot::Reset ? KEY_RESET : KEY_WHITE;
     Json key = Placed(prefab, Numbered("Key", i, nameWidth), pose.position, pose.rotation);
-    key["components"]["Key"]["keyPositionOnPath"] =
-        engine::FloatToJson(static_cast<float>(keyDistance(i)));
+    key["components"]["Key"]["keyPositionOnPath"] = engine::FloatToJson(static_cast<float>(along));
     keys.push_back(std::move(key));
   }
 
   Json pickups = Json::array();
-  for (std::size_t s = 0; s < stars.size(); ++s) {
-    Pose pose = sampler.At(keyDistance(stars[s]));
+  for (std::size_t s = 0; s < plan.stars.size(); ++s) {
+    Pose pose = sampler.At(plan.stars[s]);
     pickups.push_back(Placed(STAR, Numbered("Star", static_cast<int>(s), 2),
                              pose.position + pose.up * STAR_HEIGHT, pose.rotation));
   }
-  for (std::size_t o = 0; o < obstacles.size(); ++o) {
-    Pose pose = sampler.At(keyDistance(obstacles[o]));
+  for (std::size_t o = 0; o < plan.obstacles.size(); ++o) {
+    Pose pose = sampler.At(plan.obstacles[o]);
     Json obstacle = Placed(OBSTACLE, Numbered("Obstacle", static_cast<int>(o), 2),
                            pose.position + pose.up * OBSTACLE_HEIGHT, pose.rotation);
     obstacle["components"]["RotatingObstacle"]["rotateSpeed"] = rng.Uniform() < 0.5f ? 140 : -140;
     pickups.push_back(std::move(obstacle));
   }
-  for (std::size_t d = 0; d < drains.size(); ++d) {
-    Pose pose = sampler.At(keyDistance(drains[d]));
+  for (std::size_t d = 0; d < plan.drains.size(); ++d) {
+    Pose pose = sampler.At(plan.drains[d]);
     float side = rng.Uniform() < 0.5f ? DRAIN_SIDE : -DRAIN_SIDE;
     pickups.push_back(Placed(DRAIN, Numbered("Drain", static_cast<int>(d), 2),
                              pose.position + pose.side * side + pose.up * DRAIN_HEIGHT, pose.rotation));
@@ -275,7 +295,6 @@ Json GenerateLevel(const LevelRecipe& recipe) {
   // The bonus run: multipliers rising from x2 to x10, each key in its multiplier's colour.
   Json bonusKeys = Json::array();
   Json labels = Json::array();
-  const double bonusStart = START_PAD + recipe.keys * static_cast<double>(spacing) + BONUS_GAP;
   for (int j = 0; j < recipe.bonusLength; ++j) {
     double along = bonusStart + (j + 0.5) * static_cast<double>(spacing);
     Pose pose = sampler.At(along);
@@ -336,41 +355,164 @@ Json GenerateLevel(const LevelRecipe& recipe) {
   return level;
 }
 
+}  // namespace
+
+Json GenerateLevel(const LevelRecipe& recipe) {
+  Rng rng(recipe.seed);
+  const float spacing = recipe.keySpacing;
+  const double keysEnd = START_PAD + recipe.keys * static_cast<double>(spacing);
+  // The length in float as it always was, so that shipped levels come out as before.
+  const float length =
+      START_PAD + recipe.keys * spacing + BONUS_GAP + recipe.bonusLength * spacing - spacing + LAST_KEY_OVERLAP;
+  std::vector<Vector3> anchors;
+  const engine::BezierPath path = MakePath(recipe, length, rng, anchors);
+
+  PathPlan plan;
+  plan.slots = LayOutKeys(recipe, rng);
+  std::vector<int> taken;
+  std::vector<int> obstacles = PickClearKeys(plan.slots, taken, recipe.obstacles, 4, rng);
+  std::vector<int> drains = PickClearKeys(plan.slots, taken, recipe.drains, 5, rng);
+  std::vector<int> stars = PickClearKeys(plan.slots, taken, recipe.stars, 2, rng);
+  auto keyDistance = [&](int i) { return START_PAD + (i + 0.5) * static_cast<double>(spacing); };
+  for (int i = 0; i < recipe.keys; ++i) plan.keyAt.push_back(keyDistance(i));
+  for (int i : obstacles) plan.obstacles.push_back(keyDistance(i));
+  for (int i : drains) plan.drains.push_back(keyDistance(i));
+  for (int i : stars) plan.stars.push_back(keyDistance(i));
+  return Assemble(recipe, plan, anchors, path, keysEnd + BONUS_GAP, spacing, rng);
+}
+
+SongLevel GenerateSongLevel(const LevelRecipe& recipe, const SongLayout& layout) {
+  Rng rng(recipe.seed);
+  SongLevel made;
+  const float spacing = recipe.keySpacing;
+
+  // One white key per note, each the walk's distance from the one before.
+  PathPlan plan;
+  double at = START_PAD + 0.5;
+  for (std::size_t i = 0; i <= layout.gaps.size(); ++i) {
+    plan.keyAt.push_back(at);
+    plan.slots.push_back(Slot::White);
+    if (i < layout.gaps.size()) at += layout.gaps[i];
+  }
+  const std::vector<double> notesAt = plan.keyAt;
+  const double keysEnd = plan.keyAt.back() + 0.5;
+  std::vector<Vector3> anchors;
+  const engine::BezierPath path = MakePath(recipe, LevelLength(keysEnd, recipe, spacing), rng, anchors);
+
+  // The hazards go only into the gaps after phrase ends, never between two notes of a phrase,
+  // one to a gap, and only where the gap has room to lift, steer and land again. The first
+  // phrase is left clear, to get the hang of the song.
+  std::vector<int> breaks;
+  for (int end : layout.phraseEnds) {
+    if (end >= SAFE_NOTES && end + 1 < static_cast<int>(notesAt.size())) breaks.push_back(end);
+  }
+  for (std::size_t i = breaks.size(); i > 1; --i) {
+    std::swap(breaks[i - 1], breaks[static_cast<std::size_t>(rng.Index(static_cast<int>(i)))]);
+  }
+  std::vector<bool> used(breaks.size(), false);
+  auto room = [&](std::size_t b) { return static_cast<double>(layout.gaps[static_cast<std::size_t>(breaks[b])]); };
+  auto middle = [&](std::size_t b) { return notesAt[static_cast<std::size_t>(breaks[b])] + room(b) / 2; };
+  auto fill = [&](int wanted, double needs, std::vector<double>& into) {
+    for (std::size_t b = 0; b < breaks.size() && static_cast<int>(into.size()) < wanted; ++b) {
+      if (used[b] || room(b) < needs) continue;
+      used[b] = true;
+      into.push_back(middle(b));
+    }
+  };
+  fill(recipe.obstacles, OBSTACLE_ROOM, plan.obstacles);
+  fill(recipe.drains, DRAIN_ROOM, plan.drains);
+  fill(recipe.stars, STAR_ROOM, plan.stars);
+  // Black keys: groups of one or two, a key's length apart and from the white keys around.
+  const int blackWanted = static_cast<int>(std::lround(recipe.blackDensity * static_cast<float>(notesAt.size())));
+  std::vector<std::pair<double, int>> blackGroups;  // gap start, keys
+  for (std::size_t b = 0; b < breaks.size() && made.blackKeys < blackWanted; ++b) {
+    const int fits = static_cast<int>(std::floor(room(b) / SongLayout::MIN_GAP)) - 1;
+    if (used[b] || fits < 1) continue;
+    used[b] = true;
+    const int group = std::min({1 + rng.Index(2), fits, blackWanted - made.blackKeys});
+    const double start = notesAt[static_cast<std::size_t>(breaks[b])];
+    for (int k = 1; k <= group; ++k) {
+      plan.keyAt.push_back(start + room(b) * k / (group + 1));
+      plan.slots.push_back(Slot::Black);
+    }
+    made.blackKeys += group;
+  }
+  for (std::vector<double>* list : {&plan.obstacles, &plan.drains, &plan.stars}) std::sort(list->begin(), list->end());
+  // Keys in path order, so that their names follow the path.
+  std::vector<std::size_t> order(plan.keyAt.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) { return plan.keyAt[x] < plan.keyAt[y]; });
+  PathPlan sorted = plan;
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    sorted.keyAt[i] = plan.keyAt[order[i]];
+    sorted.slots[i] = plan.slots[order[i]];
+  }
+  made.stars = static_cast<int>(plan.stars.size());
+  made.obstacles = static_cast<int>(plan.obstacles.size());
+  made.drains = static_cast<int>(plan.drains.size());
+  made.phrases = static_cast<int>(layout.phraseEnds.size()) + 1;
+  made.level = Assemble(recipe, sorted, anchors, path, keysEnd + BONUS_GAP, spacing, rng);
+  return made;
+}
+
 Json GenerateBonusLevel(const BonusRecipe& recipe) {
   Rng rng(recipe.seed);
   constexpr float WHITE_WIDTH = 1.05f;
   // Black keys sit between whites 0-1, 1-2, 3-4, 4-5 and 5-6, as on a piano.
   constexpr int BLACK_AFTER[5] = {0, 1, 3, 4, 5};
 
+  // The keyboard's chromatic octave from C4: the white keys' and the black keys' semitones.
+  constexpr int WHITE_SEMITONE[7] = {0, 2, 4, 5, 7, 9, 11};
+  constexpr int BLACK_SEMITONE[5] = {1, 3, 6, 8, 10};
+  constexpr int LOWEST = 60;
+
   Json keyboard = Json::array();
   for (int w = 0; w < 7; ++w) {
     float x = (static_cast<float>(w) - 3.0f) * WHITE_WIDTH;
-    keyboard.push_back(Placed("prefabs/bonus_key_white.prefab.json", "White " + std::to_string(w + 1),
-                              {x, 0, 0}, Quaternion::identity()));
+    Json key = Placed("prefabs/bonus_key_white.prefab.json", "White " + std::to_string(w + 1),
+                      {x, 0, 0}, Quaternion::identity());
+    key["components"]["BonusPianoKey"]["note"] = engine::midi::NoteName(LOWEST + WHITE_SEMITONE[w]);
+    keyboard.push_back(std::move(key));
   }
   for (int b = 0; b < 5; ++b) {
     float x = (static_cast<float>(BLACK_AFTER[b]) - 2.5f) * WHITE_WIDTH;
-    keyboard.push_back(Placed("prefabs/bonus_key_black.prefab.json", "Black " + std::to_string(b + 1),
-                              {x, 0.3f, 0.9f}, Quaternion::identity()));
+    Json key = Placed("prefabs/bonus_key_black.prefab.json", "Black " + std::to_string(b + 1),
+                      {x, 0.3f, 0.9f}, Quaternion::identity());
+    key["components"]["BonusPianoKey"]["note"] = engine::midi::NoteName(LOWEST + BLACK_SEMITONE[b]);
+    keyboard.push_back(std::move(key));
   }
 
-  // A melody that mostly steps between neighbouring white keys, with a leap now and then and
-  // a black key for colour; never the same key twice in a row.
   Json melody = Json::array();
-  int current = 2;
-  for (int n = 0; n < recipe.notes; ++n) {
-    int next;
-    if (rng.Uniform() < recipe.blackShare) {
-      next = 7 + rng.Index(5);
-    } else {
-      int white = current >= 7 ? BLACK_AFTER[current - 7] : current;
-      int step = rng.Uniform() < 0.75f ? (rng.Uniform() < 0.5f ? -1 : 1) : (rng.Uniform() < 0.5f ? -3 : 3);
-      next = std::clamp(white + step, 0, 6);
-      if (next == current) next = white + (white < 3 ? 2 : -2);
+  engine::midi::MelodyParse tune;
+  if (!recipe.tune.empty()) tune = engine::midi::ParseMelody(recipe.tune);
+  if (tune.melody) {
+    // The lit keys follow the tune: each note on the key of its pitch class.
+    for (const engine::midi::MelodyNote& note : tune.melody->notes) {
+      if (note.IsRest()) continue;
+      int semitone = note.pitch % 12;
+      const int* white = std::find(std::begin(WHITE_SEMITONE), std::end(WHITE_SEMITONE), semitone);
+      const int* black = std::find(std::begin(BLACK_SEMITONE), std::end(BLACK_SEMITONE), semitone);
+      melody.push_back(white != std::end(WHITE_SEMITONE) ? static_cast<int>(white - WHITE_SEMITONE)
+                                                          : 7 + static_cast<int>(black - BLACK_SEMITONE));
     }
-    if (next == current) next = (next + 1) % 7;
-    melody.push_back(next);
-    current = next;
+  } else {
+    // A melody that mostly steps between neighbouring white keys, with a leap now and then and
+    // a black key for colour; never the same key twice in a row.
+    int current = 2;
+    for (int n = 0; n < recipe.notes; ++n) {
+      int next;
+      if (rng.Uniform() < recipe.blackShare) {
+        next = 7 + rng.Index(5);
+      } else {
+        int white = current >= 7 ? BLACK_AFTER[current - 7] : current;
+        int step = rng.Uniform() < 0.75f ? (rng.Uniform() < 0.5f ? -1 : 1) : (rng.Uniform() < 0.5f ? -3 : 3);
+        next = std::clamp(white + step, 0, 6);
+        if (next == current) next = white + (white < 3 ? 2 : -2);
+      }
+      if (next == current) next = (next + 1) % 7;
+      melody.push_back(next);
+      current = next;
+    }
   }
 
   Json logic;
@@ -406,12 +548,19 @@ Json GenerateBonusLevel(const BonusRecipe& recipe) {
 
 bool ShippedBonusRecipe(const std::string& stem, BonusRecipe& r) {
   if (stem == "bonus_01") {
-    r = BonusRecipe{.name = "Bonus 01", .seed = 701, .notes = 24, .colorSchemeIndex = 1};
+    // Twinkle, Twinkle, Little Star: its first two lines and the next ones' start, 24 notes as
+    // the challenge always had (each hit draws once from the seeded generator, for its note).
+    r = BonusRecipe{.name = "Bonus 01", .seed = 701, .notes = 24, .colorSchemeIndex = 1,
+                    .tune = "C4/4 C4/4 G4/4 G4/4 | A4/4 A4/4 G4/2 | F4/4 F4/4 E4/4 E4/4 | D4/4 D4/4 C4/2 | "
+                            "G4/4 G4/4 F4/4 F4/4 | E4/4 E4/4 D4/2 | G4/4 G4/4 F4/2"};
     return true;
   }
   if (stem == "bonus_02") {
+    // Ode to Joy: its first line and the second up to the closing note, 28 notes as before.
     r = BonusRecipe{.name = "Bonus 02", .seed = 702, .notes = 28, .startInterval = 0.85f,
-                    .endInterval = 0.45f, .blackShare = 0.25f, .colorSchemeIndex = 3};
+                    .endInterval = 0.45f, .blackShare = 0.25f, .colorSchemeIndex = 3,
+                    .tune = "E4/4 E4/4 F4/4 G4/4 | G4/4 F4/4 E4/4 D4/4 | C4/4 C4/4 D4/4 E4/4 | E4/4. D4/8 D4/2 | "
+                            "E4/4 E4/4 F4/4 G4/4 | G4/4 F4/4 E4/4 D4/4 | C4/4 C4/4 D4/4 E4/4 | D4/1"};
     return true;
   }
   return false;

@@ -47,6 +47,10 @@ struct BonusRecipe {
   float blackShare = 0.15f;     // share of the melody on black keys
   int colorSchemeIndex = 0;
   float startEnergy = 0.5f;
+  // A tune for the lit keys, in the melody text form: one lit key per sounding note, on the key
+  // of its pitch (the keyboard spans C4 to B4; a note outside is moved by octaves into it).
+  // When set it replaces the seeded melody, and `notes` and `blackShare` go unused.
+  std::string tune{};
 };
 
 // Lays out a standard level as a template file: a curved path, keys along it with black-key
@@ -54,7 +58,24 @@ struct BonusRecipe {
 // of rising multipliers and the finish mark at the path's end.
 nlohmann::ordered_json GenerateLevel(const LevelRecipe& recipe);
 
-// A bonus level: seven white keys with black keys between, the camera's place and the melody.
+struct SongLayout;
+
+// A level made to a song's rhythm, and what went into it.
+struct SongLevel {
+  nlohmann::ordered_json level;
+  int phrases = 0;
+  int blackKeys = 0, stars = 0, obstacles = 0, drains = 0;
+};
+
+// A standard level whose white keys follow a song: one per note, each `layout.gaps` from the
+// one before, so that the walk presses them in the song's rhythm. Black keys, stars, obstacles
+// and drains (up to the recipe's counts; blackDensity is a share of the notes) go only into
+// the gaps after the layout's phrase ends with room for them. The recipe's keySpacing is the
+// bonus run's, and its `keys` is not used.
+SongLevel GenerateSongLevel(const LevelRecipe& recipe, const SongLayout& layout);
+
+// A bonus level: seven white keys with black keys between, each naming its note (a chromatic
+// octave from C4), the camera's place and the melody.
 nlohmann::ordered_json GenerateBonusLevel(const BonusRecipe& recipe);
 
 // The recipe of each shipped level, by its file name stem ("level_01", "bonus_01"); false when

@@ -107,4 +107,31 @@ TEST(Melody, EveryPitchAndLengthSurvivesTheRoundTrip) {
   EXPECT_EQ(*parsed.melody, melody);
 }
 
+
+// A lone note name, as a bonus key stores its pitch: what reads, and what is refused with the
+// reason, leaving the pitch as it was.
+TEST(Melody, ANoteNameReadsAlone) {
+  struct Case {
+    const char* name;
+    int pitch;             // -1: refused
+    const char* problem;   // part of the reason when refused
+  };
+  const Case cases[] = {
+      {"C4", 60, ""},          {"F#3", 54, ""},     {"Bb2", 46, ""},   {"G9", 127, ""},
+      {"C-1", 0, ""},          {"H4", -1, "'H'"},   {"C", -1, "octave"}, {"R", -1, "rest"},
+      {"C4/4", -1, "octave"},  {"", -1, "no note"}, {"G#9", -1, "range"}, {"c4", -1, "'c'"},
+  };
+  for (const Case& c : cases) {
+    int pitch = 99;
+    std::string problem = engine::midi::ParseNoteName(c.name, pitch);
+    if (c.pitch >= 0) {
+      EXPECT_EQ(problem, "") << c.name;
+      EXPECT_EQ(pitch, c.pitch) << c.name;
+    } else {
+      EXPECT_THAT(problem, testing::HasSubstr(c.problem)) << c.name;
+      EXPECT_EQ(pitch, 99) << c.name << ": a refused name leaves the pitch alone";
+    }
+  }
+}
+
 }  // namespace

@@ -3,7 +3,8 @@
 the file is the same on every run, the first white key's note starts in the block of the frame
 that pressed it at the pitch of the level's first melody note, the sound switch off (the save's
 AudioOn) records silence, and a missing SoundFont or an unwritable file is told once while the
-game plays on."""
+game plays on. On a bonus level the first lit key's press sounds the first note of its tune in
+the block of its frame, a wrong key sounds its own note, and the switch off is silent."""
 
 import json
 import math
@@ -19,6 +20,8 @@ FAILURES = []
 FRAME = 800  # samples of one 1/60 s game frame at 48 kHz
 SOUNDFONTS = [Path("/usr/share/sounds/sf2") / n for n in ("FluidR3_GM.sf2", "TimGM6mb.sf2")]
 FIRST_NOTE_HZ = 329.63  # E4, the first note of Level 01's tune
+BONUS_FIRST_HZ = 261.63  # C4, the first note of Bonus 01's tune (Twinkle, Twinkle)
+MIDDLE_KEY_HZ = 349.23  # F4, the bonus keyboard's middle key, under the screen's centre
 
 
 def check(condition, message):
@@ -26,8 +29,8 @@ def check(condition, message):
         FAILURES.append(message)
 
 
-def run(data, *extra, frames=None):
-    args = [GAME, "--headless", "--autoplay", "--seed", "11", "--data-dir", str(data)]
+def run(data, *extra, frames=None, bot=True):
+    args = [GAME, "--headless", "--seed", "11", "--data-dir", str(data)] + (["--autoplay"] if bot else [])
     args += ["--frames", str(frames)] if frames is not None else ["--levels", "1"]
     return subprocess.run(args + list(extra), capture_output=True, text=True, timeout=600)
 
@@ -45,6 +48,19 @@ def blocks(path):
 
 def first_sounding(frames):
     return next((k for k, b in enumerate(frames) if any(b)), None)
+
+
+def semitones_from(frames, onset, hz_wanted):
+    hz = pitch_hz([s for b in frames[onset + 2:onset + 10] for s in b])
+    return hz, 12 * math.log2(hz / hz_wanted)
+
+
+def bonus_folder(path, audio_on=True):
+    """A data folder whose next level is the first bonus level."""
+    path.mkdir()
+    (path / "savesData.json").write_text(
+        json.dumps({"Standard_Levels_Completed_After_Bonus": 3, "AudioOn": audio_on}))
+    return path
 
 
 def pitch_hz(samples):
@@ -140,6 +156,53 @@ with tempfile.TemporaryDirectory() as tmp:
         lines, saved_on = tap(at, times)
         check(bool(lines) == started, f"{name}: the level {'did not start' if started else 'started'}: {lines!r}")
         check(saved_on == audio_on, f"{name}: AudioOn saved as {saved_on}")
+
+    # A bonus level. The bot presses each lit key: the first press sounds the tune's first note
+    # in the block of its frame. A tap on the middle key while the first (C4) is lit is a
+    # mistake and sounds F4, the middle key's own note. The switch off records silence.
+    if any(p.exists() for p in SOUNDFONTS):
+        bonus_wav = root / "bonus.wav"
+        played = run(bonus_folder(root / "bonus"), "--audio-out", str(bonus_wav))
+        check('"type":"Bonus"' in played.stdout, f"not a bonus level: {played.stdout!r}")
+        bonus = blocks(bonus_wav)
+        onset = first_sounding(bonus)
+        if onset is None:
+            check(False, "the bonus level is silent")
+        else:
+            hz, off = semitones_from(bonus, onset, BONUS_FIRST_HZ)
+            print(f"first bonus key at frame {onset}: {hz:.1f} Hz ({off:+.2f} semitones from C4)")
+            check(abs(off) <= 1, f"the first lit key sounds at {hz:.1f} Hz, {off:+.2f} semitones from C4")
+            upto = root / "bonus_upto.wav"
+            run(bonus_folder(root / "bonus_upto"), "--audio-out", str(upto), frames=onset + 1)
+            check(any(blocks(upto)[-1]), f"the first key's note is not in the block of frame {onset}")
+            before = root / "bonus_before.wav"
+            run(bonus_folder(root / "bonus_before"), "--audio-out", str(before), frames=onset)
+            check(first_sounding(blocks(before)) is None, f"bonus level: sound before frame {onset}")
+
+        # The start tap, then one on the middle key 0.3 s after the first key (C4) lit.
+        script = root / "wrong.json"
+        script.write_text(json.dumps({"events": [
+            {"time": 0.5, "pointer": "down", "x": 540, "y": 900}, {"time": 0.55, "pointer": "up"},
+            {"time": 1.8, "pointer": "down", "x": 540, "y": 900}, {"time": 1.85, "pointer": "up"}]}))
+        wrong_wav = root / "wrong.wav"
+        run(bonus_folder(root / "wrong"), "--input", str(script), "--audio-out", str(wrong_wav),
+            frames=180, bot=False)
+        wrong = blocks(wrong_wav)
+        onset = first_sounding(wrong)
+        check(onset == 107, f"the wrong key sounds from frame {onset}, not the frame of its tap (107)")
+        if onset is not None:
+            hz, off = semitones_from(wrong, onset, MIDDLE_KEY_HZ)
+            check(abs(off) <= 1, f"the wrong key sounds at {hz:.1f} Hz, {off:+.2f} semitones from F4")
+
+        muted_bonus = root / "bonus_muted.wav"
+        run(bonus_folder(root / "bonus_muted", audio_on=False), "--audio-out", str(muted_bonus))
+        check(first_sounding(blocks(muted_bonus)) is None, "the switch off still sounds the bonus keys")
+
+    # A SoundFont given to a headless run without a file to record to: told, not ignored.
+    told = run(root / "sf_headless", "--soundfont", str(SOUNDFONTS[-1]), frames=5)
+    told_lines = [l for l in told.stderr.splitlines() if "--soundfont" in l]
+    check(told.returncode == 0 and len(told_lines) == 1 and "--audio-out" in told_lines[0],
+          f"--soundfont without --audio-out: {told.returncode} {told.stderr!r}")
 
     refused = subprocess.run([GAME, "--headless", "--jobs", "2", "--audio-out", str(root / "j.wav")],
                              capture_output=True, text=True, timeout=60)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/audio/Audio.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/core/GameObject.h"
 #include "engine/midi/Melody.h"
 #include "engine/ui/TextLabel.h"
@@ -22,37 +24,15 @@
 #include "game/progression/AudioManager.h"
 #include "game/ui/UI_LaunchScreen.h"
 #include "support/GameFixture.h"
+#include "support/RecordingSink.h"
 
 namespace {
 
 using testing::ElementsAre;
 using testing::HasSubstr;
 
-struct Played {
-  int channel, pitch;
-  float seconds;
-  bool operator==(const Played&) const = default;
-};
-
-// The sound output, as a list of what reached it.
-class RecordingSink final : public engine::AudioSink {
- public:
-  std::vector<Played> notes;
-  int clips = 0;
-  void Preload(const engine::AudioClip&) override {}
-  void PlayClip(const engine::AudioClip&, engine::Vector3, float) override { ++clips; }
-  void PlayNote(int channel, int pitch, int, float seconds) override {
-    notes.push_back({channel, pitch, seconds});
-  }
-  void PlayNoteAtPoint(int channel, int pitch, int velocity, float seconds, engine::Vector3) override {
-    PlayNote(channel, pitch, velocity, seconds);
-  }
-  std::vector<int> Pitches() const {
-    std::vector<int> out;
-    for (const Played& n : notes) out.push_back(n.pitch);
-    return out;
-  }
-};
+using testsupport::RecordingSink;
+using Played = RecordingSink::Played;
 
 class LevelSoundTest : public testsupport::GameFixture {
  protected:
@@ -142,6 +122,21 @@ TEST_F(LevelSoundTest, TheSwitchOffSilencesEverything) {
   EXPECT_TRUE(sink_.notes.empty());
   EXPECT_EQ(sink_.clips, 0);
   EXPECT_EQ(engine::Audio::NotesPlayed(), 0);
+}
+
+// The first death must not stall a frame decoding the game-over clip: the level's start
+// readies it.
+TEST_F(LevelSoundTest, TheGameOverClipIsReadiedWhenTheLevelStarts) {
+  BuildSongLevel("W", "C4/4");
+  auto* clip = static_cast<engine::AudioClip*>(
+      assets_.Adopt("audio/over.wav", std::make_unique<engine::AudioClip>()));
+  game::GameManager::Instance->audioManagerData->gameOver = clip;
+  sink_.preloads = 0;
+  StartLevel();
+  EXPECT_EQ(sink_.preloads, 1) << "readied before any death";
+  EXPECT_EQ(sink_.clips, 0);
+  game::sounds::Death({});
+  EXPECT_EQ(sink_.clips, 1);
 }
 
 TEST_F(LevelSoundTest, ABadMelodyIsNamedAndTheLevelPlaysSilent) {

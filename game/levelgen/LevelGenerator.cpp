@@ -31,9 +31,10 @@ constexpr const char* FINISH = "prefabs/finish.prefab.json";
 constexpr const char* START_PLATFORM = "prefabs/start_pad.prefab.json";
 
 constexpr float START_PAD = 3.0f;    // path before the first key
-// The platform the character stands on before the first key: 3.4 units long, it ends a
-// little before that key and reaches back past the character's shadow.
-constexpr float START_PLATFORM_CENTRE = START_PAD - 2.3f;
+// The platform the character stands on before the first key is 3.4 units long; its centre
+// lies this far before the first key's, so that it ends a little before that key (0.92 deep)
+// and reaches back past the character's shadow.
+constexpr float START_PLATFORM_BEFORE_FIRST_KEY = 2.3f;
 constexpr float BONUS_GAP = 1.0f;    // between the last key and the bonus run
 // The path ends on the last bonus key, a little past where the character's ray first finds
 // it: a full bar pays for the whole run and the character reaches the path's end (and the
@@ -316,7 +317,8 @@ Json Assemble(const LevelRecipe& recipe, const PathPlan& plan, const std::vector
   Pose end = PoseAt(path, path.Length());
   Vector3 ahead = path.GetDirectionAtDistance(path.Length());
   Json finish = Placed(FINISH, "Finish", end.position + ahead * FINISH_BEYOND, end.rotation);
-  Pose start = PoseAt(path, START_PLATFORM_CENTRE);
+  const double firstKey = plan.keyAt.empty() ? START_PAD : plan.keyAt.front();
+  Pose start = sampler.At(firstKey - START_PLATFORM_BEFORE_FIRST_KEY);
   Json startPlatform = Placed(START_PLATFORM, "Start Pad", start.position, start.rotation);
 
   Json pathAnchors = Json::array();

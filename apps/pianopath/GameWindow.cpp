@@ -1,20 +1,27 @@
 #include "GameWindow.h"
 
 #include <ctime>
+#include <future>
 #include <string>
 
+#include "engine/gl/ui/SystemFonts.h"
 #include "engine/platform/Storage.h"
 #include "game/GameApp.h"
 
 std::unique_ptr<GameWindow> GameWindow::Open(game::GameApp& app,
                                              const engine::WindowedRunOptions& options,
                                              std::string& error) {
+  // The UI's typeface is looked for while the window opens: fontconfig takes a few
+  // milliseconds to read its configuration and caches, which need neither the window nor GL.
+  std::future<std::string> fontFile = std::async(std::launch::async, engine::gl::FindUiFontFile);
   std::unique_ptr<GameWindow> window(new GameWindow());
   window->run_ = engine::WindowedRun::Open(app.world(), options, error);
   if (!window->run_) return nullptr;
   // The scene, then the UI over it.
   window->scene_ = std::make_unique<engine::gl::SceneRenderer>();
-  window->ui_ = std::make_unique<engine::gl::UiRenderer>();
+  engine::gl::UiRendererOptions ui;
+  ui.fontFile = fontFile.get();  // none found: the renderer looks again, and says so
+  window->ui_ = std::make_unique<engine::gl::UiRenderer>(ui);
   window->run_->AddDrawer(*window->scene_);
   window->run_->AddDrawer(*window->ui_);
   // The screenshot key writes the next frame into the data folder, named by the time.

@@ -200,9 +200,8 @@ int Play(const PlaySettings& settings, const Job& job, ResultLines& results) {
   // it opened; the file opens once the game has booted, so that a recording holds every frame.
   std::optional<SoundOpening> opening;
   if (window && settings.audioOut.empty()) {
-    opening.emplace(engine::audio::AudioOptions::FromFlags(false, settings.audioOut,
-                                                           settings.soundFont,
-                                                           settings.assetsFolder.string()));
+    opening.emplace(engine::audio::AudioOptions::FromFlags(
+        false, settings.audioOut, settings.soundFont, settings.assetsFolder.string()));
   }
   if (!app.Boot()) {
     fail("the game could not start from the assets in " + options.assetsFolder.string());

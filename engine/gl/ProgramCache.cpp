@@ -60,6 +60,12 @@ std::string DriverName() {
 }
 
 bool DriverHasBinaries() {
+  // Asked first, as the calls of a missing extension would not return.
+  const bool offered =
+      epoxy_is_desktop_gl()
+          ? epoxy_gl_version() >= 41 || epoxy_has_gl_extension("GL_ARB_get_program_binary")
+          : epoxy_gl_version() >= 30;
+  if (!offered) return false;
   GLint formats = 0;
   glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
   return formats > 0;
@@ -175,7 +181,8 @@ void Store(std::string_view name, const ProgramSources& sources, GLuint program)
   temporary += ".tmp-" + std::to_string(::getpid());
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    out.write(reinterpret_cast<const char*>(file.data()),
+              static_cast<std::streamsize>(file.size()));
     if (!out.flush()) {
       out.close();
       std::filesystem::remove(temporary, error);

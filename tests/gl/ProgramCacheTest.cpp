@@ -160,8 +160,8 @@ TEST_F(ProgramCacheTest, ChangedSourcesOrASpoiltFileAreCompiledAgain) {
   }
   ASSERT_FALSE(bytes.empty());
   bytes.back() ^= 0x5a;
-  std::ofstream(File(), std::ios::binary | std::ios::trunc).write(bytes.data(),
-                                                                  static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(File(), std::ios::binary | std::ios::trunc)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   engine::gl::ShaderProgram again;
   ASSERT_TRUE(Build(again, OTHER_FRAGMENT)) << "from source, over the spoilt file";
   const engine::Color drawn = DrawTint(again, "uShade");

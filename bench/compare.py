@@ -40,6 +40,7 @@ FIGURES = [
     ("start-up, new process", "StartUpProcess", "startup_median_ms", "ms"),
     ("  to its exit", "StartUpProcess", "lifetime_median_ms", "ms"),
     ("start-up, in process", "StartUpInProcess", "startup_median_ms", "ms"),
+    ("start-up in a window, new process", "WindowedStartUp", "first_frame_ms", "ms"),
     ("reload, longest shipped level", "Reload/shipped", "reload_median_ms", "ms"),
     ("reload, 5000 keys", "Reload/5000", "reload_median_ms", "ms"),
     ("headless levels a second, one game", "AutoplayLevels", "levels_per_second", "/s"),

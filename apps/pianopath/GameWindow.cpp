@@ -1,20 +1,54 @@
 #include "GameWindow.h"
 
+#include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <future>
 #include <string>
 
+#include "engine/gl/ProgramCache.h"
+#include "engine/gl/ui/SystemFonts.h"
 #include "engine/platform/Storage.h"
 #include "game/GameApp.h"
+
+namespace {
+
+// Where the renderers keep their programs' binaries between starts: the system's folder for
+// caches ($XDG_CACHE_HOME when set and absolute, else ~/.cache), not the data folder, as
+// nothing in it is the player's and each start of a test or a benchmark has a data folder of
+// its own. Empty (no cache) when neither is known.
+std::filesystem::path ProgramCacheFolder() {
+  auto absolute = [](const char* name) -> std::filesystem::path {
+    const char* value = std::getenv(name);
+    if (!value || !*value || value[0] != '/') return {};
+    return value;
+  };
+  if (std::filesystem::path cache = absolute("XDG_CACHE_HOME"); !cache.empty()) {
+    return cache / "pianopath";
+  }
+  if (std::filesystem::path home = absolute("HOME"); !home.empty()) {
+    return home / ".cache" / "pianopath";
+  }
+  return {};
+}
+
+}  // namespace
 
 std::unique_ptr<GameWindow> GameWindow::Open(game::GameApp& app,
                                              const engine::WindowedRunOptions& options,
                                              std::string& error) {
+  // The UI's typeface is looked for while the window opens: fontconfig takes a few
+  // milliseconds to read its configuration and caches, which need neither the window nor GL.
+  std::future<std::string> fontFile = std::async(std::launch::async, engine::gl::FindUiFontFile);
   std::unique_ptr<GameWindow> window(new GameWindow());
   window->run_ = engine::WindowedRun::Open(app.world(), options, error);
   if (!window->run_) return nullptr;
+  engine::gl::ProgramCache::SetFolder(ProgramCacheFolder());
   // The scene, then the UI over it.
   window->scene_ = std::make_unique<engine::gl::SceneRenderer>();
-  window->ui_ = std::make_unique<engine::gl::UiRenderer>();
+  engine::gl::UiRendererOptions ui;
+  ui.fontFile = fontFile.get();  // none found: the renderer looks again, and says so
+  window->ui_ = std::make_unique<engine::gl::UiRenderer>(ui);
   window->run_->AddDrawer(*window->scene_);
   window->run_->AddDrawer(*window->ui_);
   // The screenshot key writes the next frame into the data folder, named by the time.

@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include "GameWindow.h"
+#include "SoundOpening.h"
 #include "engine/assets/BuildSettings.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioSystem.h"
@@ -193,15 +194,21 @@ int Play(const PlaySettings& settings, const Job& job, ResultLines& results) {
       }
     }
   }
+  // The game's sound output: a window plays on the sound device, --audio-out records to a
+  // file; a headless run without it has none, and plays exactly as it always has. The device
+  // opens while the game boots and shows its first frames, and is taken up by the frame after
+  // it opened; the file opens once the game has booted, so that a recording holds every frame.
+  std::optional<SoundOpening> opening;
+  if (window && settings.audioOut.empty()) {
+    opening.emplace(engine::audio::AudioOptions::FromFlags(
+        false, settings.audioOut, settings.soundFont, settings.assetsFolder.string()));
+  }
   if (!app.Boot()) {
     fail("the game could not start from the assets in " + options.assetsFolder.string());
     return 1;
   }
-
-  // The game's sound output: a window plays on the sound device, --audio-out records to a
-  // file; a headless run without it has none, and plays exactly as it always has.
   std::unique_ptr<engine::audio::AudioSystem> sound;
-  if (!settings.audioOut.empty() || window) {
+  if (!settings.audioOut.empty()) {
     sound = std::make_unique<engine::audio::AudioSystem>(engine::audio::AudioOptions::FromFlags(
         !window, settings.audioOut, settings.soundFont, settings.assetsFolder.string()));
     engine::Audio::SetSink(sound.get());
@@ -226,6 +233,7 @@ int Play(const PlaySettings& settings, const Job& job, ResultLines& results) {
   const long frameLimit = window ? settings.windowedFrameLimit : settings.frameLimit;
   game::PlaySession session(app.world());
   for (long frame = 0; frame < frameLimit; ++frame) {
+    if (opening && !sound && (sound = opening->Take())) engine::Audio::SetSink(sound.get());
     if (window) {
       std::optional<float> frameTime = window->run().BeginFrame(app.world());
       if (!frameTime) break;  // the player closed the window

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/gl/ProgramCache.h"
 #include "engine/platform/Log.h"
 
 namespace engine::gl {
@@ -80,6 +81,14 @@ bool ShaderProgram::Build(std::string_view name, std::string_view vertexName,
                           std::string_view vertexSource, std::string_view fragmentName,
                           std::string_view fragmentSource, GlslDialect dialect) {
   Release();
+  const std::string_view prefix = VersionPrefix(dialect);
+  const std::string_view vertexPieces[] = {prefix, vertexSource};
+  const std::string_view fragmentPieces[] = {prefix, fragmentSource};
+  const ProgramSources sources{vertexPieces, fragmentPieces};
+  if (GLuint cached = ProgramCache::Load(name, sources)) {
+    program_ = cached;
+    return true;
+  }
   GLuint vertex = Compile(GL_VERTEX_SHADER, vertexName, vertexSource, dialect);
   GLuint fragment = Compile(GL_FRAGMENT_SHADER, fragmentName, fragmentSource, dialect);
   if (!vertex || !fragment) {
@@ -103,6 +112,7 @@ bool ShaderProgram::Build(std::string_view name, std::string_view vertexName,
     return false;
   }
   program_ = program;
+  ProgramCache::Store(name, sources, program);
   return true;
 }
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Runs the built game in a window under Xvfb: a screenshot of the first frames has the size
-asked for and the level's colour at its edge, a scripted run with a fixed step plays the same twice,
-a machine without a display or without OpenGL 3.3 gets one line and a headless game, and a
-screenshot that cannot be written, or one asked of a headless run, is refused clearly.
+asked for and the level's colour at its edge, the renderers' programs are cached and a spoilt
+cache file is compiled again, a scripted run with a fixed step plays the same twice, a machine
+without a display or without OpenGL 3.3 gets one line and a headless game, and a screenshot
+that cannot be written, or one asked of a headless run, is refused clearly.
 Skipped (exit 77) without xvfb-run."""
 
 import json
@@ -58,6 +59,9 @@ def preset_fog_colours():
 
 with tempfile.TemporaryDirectory() as tmp:
     tmp = Path(tmp)
+    # The renderers' programs are cached between starts: here in a cache of the test's own.
+    cache = tmp / "cache" / "pianopath"
+    ENV["XDG_CACHE_HOME"] = str(tmp / "cache")
 
     # A screenshot of frame 30 at the size asked for, in the first level's colour.
     shot = tmp / "frame.png"
@@ -75,6 +79,24 @@ with tempfile.TemporaryDirectory() as tmp:
               f"the screenshot's left edge shows {sorted(edge)[:5]}, not one of the presets' colours {fogs}")
     else:
         FAILURES.append(f"no screenshot written: {run.stderr!r}")
+
+    # The start stored its programs; one spoilt is compiled again, stored whole, and the level
+    # looks as it did.
+    programs = sorted(path.name for path in cache.glob("*.program"))
+    check(programs == ["UI.program", "particles.program", "scene.program", "shadow.program"],
+          f"the window cached the programs {programs}")
+    if shot.exists() and programs:
+        (cache / "scene.program").write_bytes(b"PPGB not a program")
+        again = tmp / "again.png"
+        run = windowed("--fixed-step", "--frames", "30", "--screenshot", str(again), "--resolution",
+                       "540x960", "--data-dir", str(tmp / "again-data"), "--seed", "5")
+        check(run.returncode == 0 and again.exists(), f"the run over a spoilt cache: {run.stderr!r}")
+        if again.exists():
+            before, after = read_png(shot)[2], read_png(again)[2]
+            check([row[0:3] for row in before] == [row[0:3] for row in after],
+                  "the level's edge differs after a spoilt cache")
+        stored = (cache / "scene.program").read_bytes()
+        check(stored.startswith(b"PPGB") and len(stored) > 100, f"the spoilt program is left: {stored[:32]!r}")
 
     # A scripted run with a fixed step plays the same every time, in a window as headless.
     script = tmp / "hold.json"

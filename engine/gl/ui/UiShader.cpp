@@ -4,16 +4,19 @@
 
 #include <string>
 
+#include "engine/gl/ProgramCache.h"
 #include "engine/platform/Log.h"
 
 namespace engine::gl {
 
 namespace {
 
+std::string_view Header() {
+  return ContextIsEs() ? "#version 300 es\nprecision highp float;\n" : "#version 330 core\n";
+}
+
 GLuint Compile(GLenum kind, std::string_view source, std::string_view name) {
-  const std::string header =
-      ContextIsEs() ? "#version 300 es\nprecision highp float;\n" : "#version 330 core\n";
-  const std::string full = header + std::string(source);
+  const std::string full = std::string(Header()) + std::string(source);
   const char* text = full.c_str();
   GLuint shader = glCreateShader(kind);
   glShaderSource(shader, 1, &text, nullptr);
@@ -39,6 +42,10 @@ bool ContextIsEs() {
 
 unsigned CompileProgram(std::string_view vertexSource, std::string_view fragmentSource,
                         std::string_view name) {
+  const std::string_view vertexPieces[] = {Header(), vertexSource};
+  const std::string_view fragmentPieces[] = {Header(), fragmentSource};
+  const ProgramSources sources{vertexPieces, fragmentPieces};
+  if (GLuint cached = ProgramCache::Load(name, sources)) return cached;
   const GLuint vertex = Compile(GL_VERTEX_SHADER, vertexSource, name);
   const GLuint fragment = Compile(GL_FRAGMENT_SHADER, fragmentSource, name);
   if (!vertex || !fragment) {
@@ -61,6 +68,7 @@ unsigned CompileProgram(std::string_view vertexSource, std::string_view fragment
     glDeleteProgram(program);
     return 0;
   }
+  ProgramCache::Store(name, sources, program);
   return program;
 }
 

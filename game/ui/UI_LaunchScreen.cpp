@@ -75,9 +75,11 @@ void UI_LaunchScreen::InitializeScreen() {
 
 void UI_LaunchScreen::ShowScreen() {
   if (engine::Canvas* c = _canvas.get()) c->SetEnabled(true);
+  // A bonus level starts at a tap anywhere: a button over its keyboard would take that tap,
+  // and it would stay on screen through the whole level, as nothing hides this screen there.
+  ShowSoundButton(StandardLevelLoaded());
   if (!StandardLevelLoaded()) return;
   SetActive(startGameplayButton, true);
-  ShowSoundButton(true);
   ShowSoundState();
   SetActive(title, true);
   Restart(titleShowAnimation);

@@ -11,6 +11,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/midi/Melody.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "game/app/PlaySession.h"
 #include "game/level/BonusKeyboard.h"
@@ -20,6 +21,7 @@
 #include "game/progression/SaveSystem.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/UI_GameplayScreen.h"
+#include "game/ui/UI_LaunchScreen.h"
 #include "support/PlayFixture.h"
 #include "support/RecordingSink.h"
 
@@ -168,6 +170,13 @@ TEST_F(BonusLevelTest, NothingLightsBeforeTheFirstPress) {
   EXPECT_EQ(keyboard_->litKey(), nullptr);
   TapAnywhere();
   EXPECT_EQ(manager().currentControlState, game::GameManager::ControlState::TapOn);
+}
+
+TEST_F(BonusLevelTest, TheLaunchScreensSoundButtonStaysOffTheKeyboard) {
+  engine::GameObject* button = game::UIManager::Instance->ui_LaunchScreen->soundButton.get();
+  ASSERT_NE(button, nullptr);
+  EXPECT_FALSE(button->GetComponent<engine::Image>()->enabled()) << "drawn over the level";
+  EXPECT_FALSE(button->GetComponent<engine::Button>()->enabled()) << "it would take the starting tap";
 }
 
 TEST_F(BonusLevelTest, ANoteLetGoByCostsASmallerShare) {

@@ -247,6 +247,51 @@ void BuildCapsule(Mesh& mesh, Vector3 half, int around) {
   AddRevolution(b, rings, around, half);
 }
 
+// A five-pointed star, puffed: its outline in the XY plane, and two faceted halves that rise
+// from it to a point in the middle of each face, one towards the default camera (-Z) and one
+// away. Each facet has its own flat normal, so that the star catches the light like a cut
+// stone as it turns. The outline is stretched to fill the box exactly.
+void BuildStar(Mesh& mesh, Vector3 half) {
+  constexpr int POINTS = 5;
+  constexpr float INNER = 0.45f;  // the notches' radius, of the tips'
+  // A unit star with a tip straight up spans x within ±cos 18° and y from -cos 36° to 1.
+  const float spanX = std::cos(18.0f * Mathf::Deg2Rad);
+  const float lowY = -std::cos(36.0f * Mathf::Deg2Rad);
+  const float scaleX = half.x / spanX;
+  const float scaleY = 2 * half.y / (1 - lowY);
+  const float shiftY = -(1 + lowY) * 0.5f;
+  auto place = [&](float x, float y) { return Vector3{x * scaleX, (y + shiftY) * scaleY, 0}; };
+  Vector3 rim[2 * POINTS];
+  for (int k = 0; k < 2 * POINTS; ++k) {
+    const float a = (90.0f + 36.0f * k) * Mathf::Deg2Rad;
+    const float r = k % 2 == 0 ? 1.0f : INNER;
+    rim[k] = place(r * std::cos(a), r * std::sin(a));
+  }
+  const Vector3 middle = place(0, 0);
+  auto uv = [&](Vector3 v) {  // the outline mapped onto the texture, clamped against rounding
+    auto unit = [](float c, float h) { return h > 0 ? std::clamp((c / h + 1) * 0.5f, 0.0f, 1.0f) : 0.5f; };
+    return Vector2{unit(v.x, half.x), unit(v.y, half.y)};
+  };
+  Builder b(mesh);
+  for (float side : {-1.0f, 1.0f}) {
+    const Vector3 apex = middle + Vector3{0, 0, side * half.z};
+    for (int k = 0; k < 2 * POINTS; ++k) {
+      Vector3 p = rim[k], q = rim[(k + 1) % (2 * POINTS)];
+      Vector3 normal = Cross(p - apex, q - apex);
+      // Clockwise seen from outside: the facet's cross product points away from the middle.
+      if (Dot(normal, (apex + p + q) / 3 - middle) < 0) {
+        std::swap(p, q);
+        normal = -normal;
+      }
+      normal = Normalized(normal);
+      const std::uint32_t i = b.Vertex(apex, normal, uv(apex));
+      const std::uint32_t j = b.Vertex(p, normal, uv(p));
+      const std::uint32_t l = b.Vertex(q, normal, uv(q));
+      b.Triangle(i, j, l);
+    }
+  }
+}
+
 }  // namespace
 
 void Mesh::RecalculateBounds() {
@@ -294,6 +339,9 @@ Mesh Mesh::CreatePrimitive(PrimitiveType type, Vector3 size, int segments, float
       break;
     case PrimitiveType::Quad:
       BuildFlat(mesh, BOX_FACES[0], {half.x, half.y, 0});
+      break;
+    case PrimitiveType::Star:
+      BuildStar(mesh, half);
       break;
   }
   mesh.RecalculateBounds();

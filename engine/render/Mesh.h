@@ -11,10 +11,10 @@
 
 namespace engine {
 
-enum class PrimitiveType : int { Cube, Sphere, Cylinder, Capsule, Plane, Quad, Cone, RoundedBox };
+enum class PrimitiveType : int { Cube, Sphere, Cylinder, Capsule, Plane, Quad, Cone, RoundedBox, Star };
 constexpr auto EnumNames(PrimitiveType) {
-  return std::array<std::string_view, 8>{"Cube",  "Sphere", "Cylinder", "Capsule",
-                                         "Plane", "Quad",   "Cone",     "RoundedBox"};
+  return std::array<std::string_view, 9>{"Cube", "Sphere", "Cylinder",   "Capsule", "Plane",
+                                         "Quad", "Cone",   "RoundedBox", "Star"};
 }
 
 // Triangle geometry for the renderer: one normal and one uv per vertex, three indices per
@@ -43,7 +43,7 @@ struct Mesh {
   //                     along +Z).
   // `segments` is the number of steps around the Y axis for the round shapes (at least 3), and
   // for RoundedBox the steps around a full turn of an edge (a quarter gets segments / 4,
-  // rounded up to an even number, at least 2). Cube, Plane and Quad ignore it. Bounds are those of
+  // rounded up to an even number, at least 2). Cube, Plane, Quad and Star ignore it. Bounds are those of
   // the vertices, which reach the full size when segments is a multiple of 4.
   static Mesh CreatePrimitive(PrimitiveType type, Vector3 size, int segments, float bevel = 0.05f);
 

@@ -88,6 +88,8 @@ constexpr PrimitiveCase PRIMITIVES[] = {
      {1, 0.4f, 3},
      true},
     {"SharpRoundedBox", PrimitiveType::RoundedBox, {1, 1, 1}, 16, 0, 24, 12, {1, 1, 1}, true},
+    // Ten facets a side, each with its own three corners.
+    {"Star", PrimitiveType::Star, {2, 1.5f, 0.5f}, 16, 0, 60, 20, {2, 1.5f, 0.5f}, true},
 };
 
 class MeshPrimitiveTest : public testing::TestWithParam<PrimitiveCase> {

@@ -59,18 +59,21 @@ flat in float v_source;
 out vec4 o_color;
 void main() {
   vec4 image = textureLod(u_images, vec3(v_uv, max(v_source, 0.0)), 0.0);
-  // The weights are by distance squared, 0 to 8.
-  const float WEIGHTS[9] = float[9](exp(-0.5 * 0.0), exp(-0.5 * 1.0), exp(-0.5 * 2.0),
-                                    exp(-0.5 * 3.0), exp(-0.5 * 4.0), exp(-0.5 * 5.0),
-                                    exp(-0.5 * 6.0), exp(-0.5 * 7.0), exp(-0.5 * 8.0));
+  // The grid's weights are a Gaussian's, exp(-(x * x + y * y) / 2), one axis times the other.
+  // Along an axis the two outer samples of each side are taken as one, where linear
+  // filtering weighs them about as the Gaussian would (0.607 at 1 step, 0.135 at 2): 3 x 3
+  // samples for the 5 x 5 grid.
+  const float SIDE_WEIGHT = exp(-0.5) + exp(-2.0);
+  const float SIDE_OFFSET = (exp(-0.5) + 2.0 * exp(-2.0)) / SIDE_WEIGHT;
   vec2 step = v_softness * 0.5 / vec2(textureSize(u_glyphs, 0));
-  int reach = v_softness > 0.0 ? 2 : 0;
+  int reach = v_softness > 0.0 ? 1 : 0;
   float sum = 0.0;
   float weights = 0.0;
   for (int y = -reach; y <= reach; ++y) {
+    float wy = y == 0 ? 1.0 : SIDE_WEIGHT;
     for (int x = -reach; x <= reach; ++x) {
-      float w = WEIGHTS[x * x + y * y];
-      sum += w * textureLod(u_glyphs, v_uv + vec2(float(x), float(y)) * step, 0.0).a;
+      float w = wy * (x == 0 ? 1.0 : SIDE_WEIGHT);
+      sum += w * textureLod(u_glyphs, v_uv + vec2(float(x), float(y)) * SIDE_OFFSET * step, 0.0).a;
       weights += w;
     }
   }

@@ -47,8 +47,9 @@ void main() {
 // A software renderer runs both sides of every branch for every pixel, and the body of a loop
 // at least once: only further rounds are left out once none of a block's pixels is still in
 // the loop. So each pixel pays one image sample and one round of the glyph loop, whatever it
-// shows: sharp text takes its one sample in that round (the grid shrunk to its middle, weight
-// 1), and only blocks with a shadow in them go round the other 24 times.
+// shows: sharp text takes its one sample in that round (the grid's middle, weight 1), and only
+// blocks with a shadow in them go round the other 8 times. One flat loop costs less than a
+// loop of rows around a loop of columns.
 constexpr std::string_view FRAGMENT_SHADER = R"(
 uniform highp sampler2D u_glyphs;
 uniform highp sampler2DArray u_images;
@@ -65,17 +66,18 @@ void main() {
   // samples for the 5 x 5 grid.
   const float SIDE_WEIGHT = exp(-0.5) + exp(-2.0);
   const float SIDE_OFFSET = (exp(-0.5) + 2.0 * exp(-2.0)) / SIDE_WEIGHT;
-  vec2 step = v_softness * 0.5 / vec2(textureSize(u_glyphs, 0));
-  int reach = v_softness > 0.0 ? 1 : 0;
+  vec2 step = v_softness * 0.5 / vec2(textureSize(u_glyphs, 0)) * SIDE_OFFSET;
+  // One loop over the samples, the middle first: sharp text stops after it.
+  int samples = v_softness > 0.0 ? 9 : 1;
   float sum = 0.0;
   float weights = 0.0;
-  for (int y = -reach; y <= reach; ++y) {
-    float wy = y == 0 ? 1.0 : SIDE_WEIGHT;
-    for (int x = -reach; x <= reach; ++x) {
-      float w = wy * (x == 0 ? 1.0 : SIDE_WEIGHT);
-      sum += w * textureLod(u_glyphs, v_uv + vec2(float(x), float(y)) * SIDE_OFFSET * step, 0.0).a;
-      weights += w;
-    }
+  for (int i = 0; i < samples; ++i) {
+    int cell = i == 0 ? 4 : i <= 4 ? i - 1 : i;  // of the 3 x 3 grid, row by row
+    int x = cell % 3 - 1;
+    int y = cell / 3 - 1;
+    float w = (x == 0 ? 1.0 : SIDE_WEIGHT) * (y == 0 ? 1.0 : SIDE_WEIGHT);
+    sum += w * textureLod(u_glyphs, v_uv + vec2(float(x), float(y)) * step, 0.0).a;
+    weights += w;
   }
   vec4 glyph = vec4(1.0, 1.0, 1.0, sum / weights);
   vec4 texel = v_source > -0.5 ? image : v_source > -1.5 ? glyph : vec4(1.0);

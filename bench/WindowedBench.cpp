@@ -79,24 +79,29 @@ class TimedPass final : public engine::FrameDrawer {
   std::vector<double> cpuMs_;
 };
 
-void WindowedFrame(benchmark::State& state) {
+// The bench's window, the bot's play frame for frame as in the headless cases; null (the case
+// skipped with the reason) without a display or a window.
+std::unique_ptr<engine::WindowedRun> OpenWindow(benchmark::State& state, bench::BenchGame& game) {
   if (!std::getenv("DISPLAY")) {
     state.SkipWithError("no display (run it under xvfb-run)");
-    return;
+    return nullptr;
   }
-  bench::BenchGame game(bench::LevelChoice{});
   engine::WindowedRunOptions options;
   options.window.width = WIDTH;
   options.window.height = HEIGHT;
-  options.fixedStep = true;  // the bot's play, frame for frame as in the headless cases
+  options.fixedStep = true;
   options.playerInput = false;
   std::string error;
   std::unique_ptr<engine::WindowedRun> run =
       engine::WindowedRun::Open(game.app().world(), options, error);
-  if (!run) {
-    state.SkipWithError(("no window: " + error).c_str());
-    return;
-  }
+  if (!run) state.SkipWithError(("no window: " + error).c_str());
+  return run;
+}
+
+void WindowedFrame(benchmark::State& state) {
+  bench::BenchGame game(bench::LevelChoice{});
+  std::unique_ptr<engine::WindowedRun> run = OpenWindow(state, game);
+  if (!run) return;
   std::optional<engine::gl::SceneRenderer> scene;
   std::optional<engine::gl::UiRenderer> ui;
   scene.emplace();
@@ -168,23 +173,9 @@ BENCHMARK(WindowedFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
 // The same play, each renderer's pass timed on its own (the glFinish calls serialise the frame,
 // so the frames a second here are not the game's).
 void WindowedPasses(benchmark::State& state) {
-  if (!std::getenv("DISPLAY")) {
-    state.SkipWithError("no display (run it under xvfb-run)");
-    return;
-  }
   bench::BenchGame game(bench::LevelChoice{});
-  engine::WindowedRunOptions options;
-  options.window.width = WIDTH;
-  options.window.height = HEIGHT;
-  options.fixedStep = true;
-  options.playerInput = false;
-  std::string error;
-  std::unique_ptr<engine::WindowedRun> run =
-      engine::WindowedRun::Open(game.app().world(), options, error);
-  if (!run) {
-    state.SkipWithError(("no window: " + error).c_str());
-    return;
-  }
+  std::unique_ptr<engine::WindowedRun> run = OpenWindow(state, game);
+  if (!run) return;
   std::optional<engine::gl::SceneRenderer> scene;
   std::optional<engine::gl::UiRenderer> ui;
   scene.emplace();

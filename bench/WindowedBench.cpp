@@ -5,11 +5,16 @@
 // drawing and showing on a steady clock (the software rasteriser works on threads of its own,
 // which the swap waits for), draw calls, and heap allocations of the step and of the drawing
 // apart (the driver's are in the drawing's). And the start-up of a new windowed process to its
-// first frame shown. Without a display the cases are skipped with the reason.
+// first frame shown. And the same play with each renderer's pass timed apart, a glFinish before
+// and after it, on the wall clock and in the CPU time of the whole process (the rasteriser's
+// threads included), which tells which pass to make cheaper. Without a display the cases are
+// skipped with the reason.
 //
 //   xvfb-run -a -s "-screen 0 1080x1920x24" build/bench/pianopath_bench --benchmark_filter=Windowed
 
 #include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -24,6 +29,7 @@
 #include "engine/core/World.h"
 #include "engine/gl/SceneRenderer.h"
 #include "engine/gl/ui/UiRenderer.h"
+#include "engine/window/FrameDrawer.h"
 #include "engine/window/WindowedRun.h"
 
 namespace {
@@ -37,24 +43,65 @@ double Milliseconds(std::chrono::steady_clock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
 }
 
-void WindowedFrame(benchmark::State& state) {
+double ProcessCpuMilliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
+}
+
+// Draws with another drawer between two glFinish calls: all that was queued before is done when
+// the clock starts, all the pass queued when it stops.
+class TimedPass final : public engine::FrameDrawer {
+ public:
+  explicit TimedPass(engine::FrameDrawer& inner) : inner_(inner) {
+    wallMs_.reserve(FRAMES);
+    cpuMs_.reserve(FRAMES);
+  }
+  void Draw(const engine::World& world, int widthPx, int heightPx) override {
+    glFinish();
+    const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = ProcessCpuMilliseconds();
+    inner_.Draw(world, widthPx, heightPx);
+    glFinish();
+    if (timing_) {
+      wallMs_.push_back(Milliseconds(std::chrono::steady_clock::now() - start));
+      cpuMs_.push_back(ProcessCpuMilliseconds() - cpuStart);
+    }
+  }
+  void SetTiming(bool timing) { timing_ = timing; }
+  double wallMs() { return bench::Percentile(wallMs_, 0.5); }
+  double cpuMs() { return bench::Percentile(cpuMs_, 0.5); }
+
+ private:
+  engine::FrameDrawer& inner_;
+  bool timing_ = false;
+  std::vector<double> wallMs_;
+  std::vector<double> cpuMs_;
+};
+
+// The bench's window, the bot's play frame for frame as in the headless cases; null (the case
+// skipped with the reason) without a display or a window.
+std::unique_ptr<engine::WindowedRun> OpenWindow(benchmark::State& state, bench::BenchGame& game) {
   if (!std::getenv("DISPLAY")) {
     state.SkipWithError("no display (run it under xvfb-run)");
-    return;
+    return nullptr;
   }
-  bench::BenchGame game(bench::LevelChoice{});
   engine::WindowedRunOptions options;
   options.window.width = WIDTH;
   options.window.height = HEIGHT;
-  options.fixedStep = true;  // the bot's play, frame for frame as in the headless cases
+  options.fixedStep = true;
   options.playerInput = false;
   std::string error;
   std::unique_ptr<engine::WindowedRun> run =
       engine::WindowedRun::Open(game.app().world(), options, error);
-  if (!run) {
-    state.SkipWithError(("no window: " + error).c_str());
-    return;
-  }
+  if (!run) state.SkipWithError(("no window: " + error).c_str());
+  return run;
+}
+
+void WindowedFrame(benchmark::State& state) {
+  bench::BenchGame game(bench::LevelChoice{});
+  std::unique_ptr<engine::WindowedRun> run = OpenWindow(state, game);
+  if (!run) return;
   std::optional<engine::gl::SceneRenderer> scene;
   std::optional<engine::gl::UiRenderer> ui;
   scene.emplace();
@@ -122,6 +169,51 @@ void WindowedFrame(benchmark::State& state) {
   scene.reset();
 }
 BENCHMARK(WindowedFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The same play, each renderer's pass timed on its own (the glFinish calls serialise the frame,
+// so the frames a second here are not the game's).
+void WindowedPasses(benchmark::State& state) {
+  bench::BenchGame game(bench::LevelChoice{});
+  std::unique_ptr<engine::WindowedRun> run = OpenWindow(state, game);
+  if (!run) return;
+  std::optional<engine::gl::SceneRenderer> scene;
+  std::optional<engine::gl::UiRenderer> ui;
+  scene.emplace();
+  ui.emplace();
+  TimedPass scenePass(*scene);
+  TimedPass uiPass(*ui);
+  run->AddDrawer(scenePass);
+  run->AddDrawer(uiPass);
+  std::vector<double> endFrameMs;  // both passes and the swap
+  endFrameMs.reserve(FRAMES);
+  for (auto _ : state) {
+    for (int frame = 0; frame < FRAMES + 60; ++frame) {
+      if (!game.Playing()) game.Restart();
+      std::optional<float> frameTime = run->BeginFrame(game.app().world());
+      if (!frameTime) break;
+      game.app().Step(*frameTime);
+      game.bot().Take();
+      const bool steady = frame >= 60;
+      scenePass.SetTiming(steady);
+      uiPass.SetTiming(steady);
+      const auto start = std::chrono::steady_clock::now();
+      if (std::string why; !run->EndFrame(game.app().world(), why)) {
+        state.SkipWithError(why.c_str());
+        return;
+      }
+      if (steady) endFrameMs.push_back(Milliseconds(std::chrono::steady_clock::now() - start));
+    }
+  }
+  state.counters["scene_ms"] = scenePass.wallMs();
+  state.counters["scene_cpu_ms"] = scenePass.cpuMs();
+  state.counters["ui_ms"] = uiPass.wallMs();
+  state.counters["ui_cpu_ms"] = uiPass.cpuMs();
+  state.counters["end_frame_ms"] = bench::Percentile(endFrameMs, 0.5);
+  state.SetLabel(game.levelName());
+  ui.reset();
+  scene.reset();
+}
+BENCHMARK(WindowedPasses)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // `pianopath --fixed-step --frames 1` in a 1080 × 1920 window, a new process each time, timed
 // from the spawn to the end of its first frame shown.

@@ -46,6 +46,13 @@ FIGURES = [
     ("headless levels a second, one game", "AutoplayLevels", "levels_per_second", "/s"),
     ("headless levels a second, parallel games", "AutoplayLevelsInParallel", "levels_per_second", "/s"),
     ("heap per key", "HeapPerKey", "bytes_per_key", "B"),
+    ("windowed frames a second, 1080x1920", "WindowedFrame", "fps", "/s"),
+    ("  drawing and showing", "WindowedFrame", "draw_ms", "ms"),
+    ("  draw calls", "WindowedFrame", "draw_calls", ""),
+    ("  scene pass alone (wall)", "WindowedPasses", "scene_ms", "ms"),
+    ("  scene pass, CPU of all threads", "WindowedPasses", "scene_cpu_ms", "ms"),
+    ("  UI pass alone (wall)", "WindowedPasses", "ui_ms", "ms"),
+    ("  UI pass, CPU of all threads", "WindowedPasses", "ui_cpu_ms", "ms"),
 ]
 
 

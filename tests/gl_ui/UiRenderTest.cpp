@@ -23,6 +23,7 @@
 #include "engine/services/Analytics.h"
 #include "engine/services/SocialSdk.h"
 #include "engine/text/GlyphAtlas.h"
+#include "engine/render/Texture.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -245,6 +246,87 @@ TEST_F(UiRenderTest, InLevelDisplayShowsScoreAndEnergy) {
   EXPECT_NEAR(p.r, 0xFF, 6);
   EXPECT_NEAR(p.g, 0xD2, 6);
   EXPECT_NEAR(p.b, 0x3F, 6);
+}
+
+// The two kinds of image with the text around them: one small enough for a layer of the
+// shared image texture, one too large (a texture of its own, drawn by a program of its own);
+// each must show its own halves, and the text drawn after it its white.
+TEST_F(UiRenderTest, ImagesShowTheirPixelsWithTheTextAfterThem) {
+  Frames(30);
+  StartPlaying();
+  struct Case {
+    const char* name;
+    int size;
+  };
+  const Case cases[] = {{"layer", 64}, {"own-texture", 300}};
+  auto* back = app_->world()
+                   .Find("UI(Clone)/Gameplay Screen/Energy Bar/Back")
+                   ->GetComponent<engine::Image>();
+  const engine::Ref<engine::Texture> shipped = back->sprite;
+  const engine::Color tint = back->color;
+  // The bar's fill lies over the back: out of the way.
+  auto* fill = app_->world()
+                   .Find("UI(Clone)/Gameplay Screen/Energy Bar/Fill")
+                   ->GetComponent<engine::Image>();
+  fill->SetEnabled(false);
+  const engine::Rect bar = Where("UI(Clone)/Gameplay Screen/Energy Bar/Back");
+  const engine::Rect score = Where("UI(Clone)/Gameplay Screen/Score");
+  engine::Texture images[std::size(cases)];  // apart: the renderer keeps what it made of each
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    // Red on the left half, blue on the right.
+    engine::Texture& halves = images[i];
+    halves.width = c.size;
+    halves.height = c.size;
+    for (int y = 0; y < c.size; ++y) {
+      for (int x = 0; x < c.size; ++x) {
+        halves.pixels.push_back(x < c.size / 2 ? engine::Color{1, 0, 0, 1}
+                                               : engine::Color{0, 0, 1, 1});
+      }
+    }
+    back->sprite = &halves;
+    back->color = engine::Color::white();
+    DrawUi(std::string("level-image-") + c.name);
+    const int y = int(bar.y + bar.height / 2);
+    const Rgba left = At(int(bar.x + bar.width * 0.2f), y);
+    const Rgba right = At(int(bar.x + bar.width * 0.8f), y);
+    EXPECT_GT(left.r, 200);
+    EXPECT_LT(left.b, 60);
+    EXPECT_GT(right.b, 200);
+    EXPECT_LT(right.r, 60);
+    EXPECT_GT(CountWhite(score), 150) << "the score's digits, drawn after the image";
+    back->sprite = shipped;
+    back->color = tint;
+  }
+  fill->SetEnabled(true);
+}
+
+// Light text on the canvas gets a soft drop shadow: under the score's digits the sky is
+// darkened, and the blur spreads it into a wide band of faint shades (a sharp copy would
+// darken a few pixels past the digits' shape only).
+TEST_F(UiRenderTest, LightTextCastsASoftShadow) {
+  Frames(30);
+  StartPlaying();
+  DrawUi("level-shadow");
+  const engine::Rect score = Where("UI(Clone)/Gameplay Screen/Score");
+  const Rgba sky = At(int(score.x + score.width + 40), int(score.y + score.height / 2));
+  int faint = 0;   // a little darker than the sky
+  int strong = 0;  // the shadow's core
+  for (int y = std::max(0, int(score.y - score.height / 2)); y < int(score.y + score.height);
+       ++y) {
+    for (int x = std::max(0, int(score.x)); x < std::min(WIDTH, int(score.x + score.width));
+         ++x) {
+      const Rgba p = At(x, y);
+      if (p.r > sky.r + 4) continue;  // the digits' white and their rim
+      const int darker = sky.b - p.b;
+      if (darker >= 2 && darker <= 12) ++faint;
+      if (darker > 40) ++strong;
+    }
+  }
+  EXPECT_GT(strong, 50) << "the shadow darkens the sky";
+  // Blurred, about half as many faint pixels as core ones; a sharp copy has a fifth.
+  EXPECT_GT(faint * 3, strong) << "a soft edge: a wide band of faint shades around the core";
 }
 
 TEST_F(UiRenderTest, DisabledCanvasDrawsNothing) {

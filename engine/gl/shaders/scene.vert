@@ -11,7 +11,10 @@ uniform mat4 uViewProjection;
 
 out vec3 vWorldPosition;
 out vec3 vNormal;
-out vec4 vColor;
+// An instance's colour is the same at all its corners: passed flat, and what the lacquer
+// makes of it worked out here once rather than at every pixel.
+flat out vec4 vColor;
+flat out vec4 vSheen;  // tight highlight strength and power, glow strength, grazing mirror
 
 void main() {
   mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
@@ -25,5 +28,11 @@ void main() {
   vNormal = cofactors * aNormal;
   vWorldPosition = world.xyz;
   vColor = aColor;
+
+  // Dark surfaces (the black keys) are lacquered: a tight, strong highlight over a broad glow,
+  // and the sky mirrored at grazing angles; light ones (ivory) get a broad, faint sheen.
+  float luminance = dot(aColor.rgb, vec3(0.299, 0.587, 0.114));
+  float dark = 1.0 - smoothstep(0.08, 0.5, luminance);
+  vSheen = vec4(mix(0.10, 0.7, dark), mix(24.0, 28.0, dark), mix(0.0, 0.12, dark), dark * 0.3);
   gl_Position = uViewProjection * world;
 }

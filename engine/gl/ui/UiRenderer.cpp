@@ -38,50 +38,61 @@ void main() {
 }
 )";
 
-// What a quad samples follows its source (UiSource): a layer of the images, plain white, the
-// glyph atlas (coverage in alpha) or its batch's own image. A soft quad (a text shadow)
+// What a quad of the shared batches samples follows its source (UiSource): a layer of the
+// images, plain white or the glyph atlas (coverage in alpha). A soft quad (a text shadow)
 // averages a 5 x 5 grid of the coverage spread over its softness, weighted like a Gaussian;
 // the glyph atlas keeps an empty margin around each glyph for it. Without mipmaps every
 // sample is of level 0, which also keeps the branches free of derivatives.
+//
+// A software renderer runs both sides of every branch for every pixel, and the body of a loop
+// at least once: only further rounds are left out once none of a block's pixels is still in
+// the loop. So each pixel pays one image sample and one round of the glyph loop, whatever it
+// shows: sharp text takes its one sample in that round (the grid's middle, weight 1), and only
+// blocks with a shadow in them go round the other 8 times. One flat loop costs less than a
+// loop of rows around a loop of columns.
 constexpr std::string_view FRAGMENT_SHADER = R"(
 uniform highp sampler2D u_glyphs;
 uniform highp sampler2DArray u_images;
-uniform highp sampler2D u_texture;
 in vec2 v_uv;
 in vec4 v_color;
 in float v_softness;
 flat in float v_source;
 out vec4 o_color;
 void main() {
-  vec4 texel;
-  if (v_source > -0.5) {
-    texel = textureLod(u_images, vec3(v_uv, v_source), 0.0);
-  } else if (v_source > -1.5) {
-    // A software renderer runs both sides of a branch for every pixel, but a loop only while
-    // one of its pixels is still in it: the rows of the blur are such a loop, which sharp
-    // text (the rule) never enters. The weights are by distance squared, 0 to 8.
-    const float WEIGHTS[9] = float[9](exp(-0.5 * 0.0), exp(-0.5 * 1.0), exp(-0.5 * 2.0),
-                                      exp(-0.5 * 3.0), exp(-0.5 * 4.0), exp(-0.5 * 5.0),
-                                      exp(-0.5 * 6.0), exp(-0.5 * 7.0), exp(-0.5 * 8.0));
-    vec2 step = v_softness * 0.5 / vec2(textureSize(u_glyphs, 0));
-    float sum = 0.0;
-    float weights = 0.0;
-    int rows = v_softness > 0.0 ? 5 : 0;
-    for (int row = 0; row < rows; ++row) {
-      int y = row - 2;
-      for (int x = -2; x <= 2; ++x) {
-        float w = WEIGHTS[x * x + y * y];
-        sum += w * textureLod(u_glyphs, v_uv + vec2(float(x), float(y)) * step, 0.0).a;
-        weights += w;
-      }
-    }
-    texel = rows > 0 ? vec4(1.0, 1.0, 1.0, sum / weights) : textureLod(u_glyphs, v_uv, 0.0);
-  } else if (v_source > -2.5) {
-    texel = vec4(1.0);
-  } else {
-    texel = textureLod(u_texture, v_uv, 0.0);
+  vec4 image = textureLod(u_images, vec3(v_uv, max(v_source, 0.0)), 0.0);
+  // The grid's weights are a Gaussian's, exp(-(x * x + y * y) / 2), one axis times the other.
+  // Along an axis the two outer samples of each side are taken as one, where linear
+  // filtering weighs them about as the Gaussian would (0.607 at 1 step, 0.135 at 2): 3 x 3
+  // samples for the 5 x 5 grid.
+  const float SIDE_WEIGHT = exp(-0.5) + exp(-2.0);
+  const float SIDE_OFFSET = (exp(-0.5) + 2.0 * exp(-2.0)) / SIDE_WEIGHT;
+  vec2 step = v_softness * 0.5 / vec2(textureSize(u_glyphs, 0)) * SIDE_OFFSET;
+  // One loop over the samples, the middle first: sharp text stops after it.
+  int samples = v_softness > 0.0 ? 9 : 1;
+  float sum = 0.0;
+  float weights = 0.0;
+  for (int i = 0; i < samples; ++i) {
+    int cell = i == 0 ? 4 : i <= 4 ? i - 1 : i;  // of the 3 x 3 grid, row by row
+    int x = cell % 3 - 1;
+    int y = cell / 3 - 1;
+    float w = (x == 0 ? 1.0 : SIDE_WEIGHT) * (y == 0 ? 1.0 : SIDE_WEIGHT);
+    sum += w * textureLod(u_glyphs, v_uv + vec2(float(x), float(y)) * step, 0.0).a;
+    weights += w;
   }
+  vec4 glyph = vec4(1.0, 1.0, 1.0, sum / weights);
+  vec4 texel = v_source > -0.5 ? image : v_source > -1.5 ? glyph : vec4(1.0);
   o_color = v_color * texel;
+}
+)";
+
+// The batches of an image too large for a layer: its one texture, nothing else.
+constexpr std::string_view OWN_TEXTURE_FRAGMENT_SHADER = R"(
+uniform highp sampler2D u_texture;
+in vec2 v_uv;
+in vec4 v_color;
+out vec4 o_color;
+void main() {
+  o_color = v_color * textureLod(u_texture, v_uv, 0.0);
 }
 )";
 
@@ -107,12 +118,20 @@ UiRenderer::UiRenderer(UiRendererOptions options) : depthTestWorld_(options.dept
   list_ = std::make_unique<UiDrawList>(atlas_.get(), images_, options.textStyle);
 
   program_ = CompileProgram(VERTEX_SHADER, FRAGMENT_SHADER, "UI");
-  if (!program_) return;
+  ownTextureProgram_ = CompileProgram(VERTEX_SHADER, OWN_TEXTURE_FRAGMENT_SHADER, "UI image");
+  if (!program_ || !ownTextureProgram_) {
+    if (program_) glDeleteProgram(program_);
+    if (ownTextureProgram_) glDeleteProgram(ownTextureProgram_);
+    program_ = ownTextureProgram_ = 0;
+    return;
+  }
   viewportUniform_ = glGetUniformLocation(program_, "u_viewport");
+  ownTextureViewportUniform_ = glGetUniformLocation(ownTextureProgram_, "u_viewport");
   glUseProgram(program_);
   glUniform1i(glGetUniformLocation(program_, "u_glyphs"), 0);
   glUniform1i(glGetUniformLocation(program_, "u_images"), 1);
-  glUniform1i(glGetUniformLocation(program_, "u_texture"), 2);
+  glUseProgram(ownTextureProgram_);
+  glUniform1i(glGetUniformLocation(ownTextureProgram_, "u_texture"), 2);
   glUseProgram(0);
 
   glGenVertexArrays(1, &vao_);
@@ -161,6 +180,7 @@ UiRenderer::~UiRenderer() {
   if (vbo_) glDeleteBuffers(1, &vbo_);
   if (vao_) glDeleteVertexArrays(1, &vao_);
   if (program_) glDeleteProgram(program_);
+  if (ownTextureProgram_) glDeleteProgram(ownTextureProgram_);
 }
 
 void UiRenderer::EnsureBuffers(std::size_t quads) {
@@ -303,6 +323,9 @@ void UiRenderer::Draw(const World& world, int widthPx, int heightPx) {
   glDisable(GL_SCISSOR_TEST);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glUseProgram(ownTextureProgram_);
+  glUniform2f(ownTextureViewportUniform_, static_cast<float>(widthPx),
+              static_cast<float>(heightPx));
   glUseProgram(program_);
   glUniform2f(viewportUniform_, static_cast<float>(widthPx), static_cast<float>(heightPx));
   glBindVertexArray(vao_);
@@ -317,6 +340,7 @@ void UiRenderer::Draw(const World& world, int widthPx, int heightPx) {
   glBindTexture(GL_TEXTURE_2D_ARRAY, layers_);
   glActiveTexture(GL_TEXTURE2);
   unsigned bound = 0;
+  unsigned program = program_;
   const std::size_t worldBatches = list_->worldBatchCount();
   for (std::size_t i = 0; i < list_->batches().size(); ++i) {
     const UiBatch& batch = list_->batches()[i];
@@ -332,6 +356,12 @@ void UiRenderer::Draw(const World& world, int widthPx, int heightPx) {
       glDepthMask(GL_TRUE);
     }
     const unsigned texture = TextureFor(batch);
+    // The shared textures' batches have the branchy program; an image of its own a plain one.
+    const unsigned wanted = batch.texture ? ownTextureProgram_ : program_;
+    if (wanted != program) {
+      glUseProgram(wanted);
+      program = wanted;
+    }
     if (texture != bound) {
       glBindTexture(GL_TEXTURE_2D, texture);
       bound = texture;

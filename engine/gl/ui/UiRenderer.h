@@ -25,8 +25,8 @@ struct UiRendererOptions {
 };
 
 // Draws the UI of a frame over what is already in the back buffer: the draw list of
-// UiDrawList with one shader (textured, coloured quads, alpha blended), one draw call per
-// batch: the glyph atlas and the layered images are bound together, so a frame is one or two
+// UiDrawList with one shader for the shared textures and a plain one for images with a
+// texture of their own (textured, coloured quads, alpha blended), one draw call per batch: the glyph atlas and the layered images are bound together, so a frame is one or two
 // calls. Images are uploaded on first use; the glyph atlas only where it changed. Uses
 // texture units 0 to 2.
 // Make it, draw with it and destroy it with the window's GL context current. Without a font
@@ -70,8 +70,10 @@ class UiRenderer final : public FrameDrawer {
   FrameStats stats_;
 
   bool depthTestWorld_ = true;
-  unsigned program_ = 0;
+  unsigned program_ = 0;            // the shared textures: images, glyphs, plain colour
+  unsigned ownTextureProgram_ = 0;  // an image in a texture of its own
   int viewportUniform_ = -1;
+  int ownTextureViewportUniform_ = -1;
   unsigned vao_ = 0;
   unsigned vbo_ = 0;
   unsigned ebo_ = 0;

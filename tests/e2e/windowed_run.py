@@ -83,7 +83,8 @@ with tempfile.TemporaryDirectory() as tmp:
     # The start stored its programs; one spoilt is compiled again, stored whole, and the level
     # looks as it did.
     programs = sorted(path.name for path in cache.glob("*.program"))
-    check(programs == ["UI.program", "particles.program", "scene.program", "shadow.program"],
+    check(programs == ["UI image.program", "UI.program", "particles.program", "scene.program",
+                       "shadow.program"],
           f"the window cached the programs {programs}")
     if shot.exists() and programs:
         (cache / "scene.program").write_bytes(b"PPGB not a program")

@@ -10,7 +10,7 @@ namespace engine {
 
 void Transform::Refresh() const {
   Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
-  world_.matrix = parent_ ? parent_->Placement().matrix * local : local;
+  world_.SetMatrix(parent_ ? parent_->Placement().Matrix() * local : local);
   world_.rotation = RotationFromParent();
   worldStale_ = false;
 }

@@ -50,7 +50,7 @@ class Transform final : public Component {
   Vector3 up() const { return rotation() * Vector3::up(); }
   Vector3 forward() const { return rotation() * Vector3::forward(); }
 
-  const Matrix4x4& localToWorldMatrix() const { return Placement().matrix; }
+  Matrix4x4 localToWorldMatrix() const { return Placement().Matrix(); }
   Matrix4x4 worldToLocalMatrix() const;
   Vector3 TransformPoint(Vector3 localPoint) const {
     return localToWorldMatrix().MultiplyPoint3x4(localPoint);
@@ -101,13 +101,30 @@ class Transform final : public Component {
   // The world placement, worked out when first asked after a change. A stale transform's
   // descendants are all stale too (a child is only refreshed through its parent), which lets a
   // change stop its walk down at the first stale child.
+  //
+  // The matrix is kept without its bottom row, which is always (0, 0, 0, 1): a level holds
+  // thousands of transforms. A product of such matrices has that row again, and its other rows
+  // never read the left factor's bottom row, so leaving it out changes no figure.
   struct WorldPlacement {
-    Matrix4x4 matrix;
+    float top[12] = {};  // column by column, the three upper rows of each
     Quaternion rotation;
+    Matrix4x4 Matrix() const {
+      Matrix4x4 full;
+      for (int col = 0; col < 4; ++col) {
+        for (int row = 0; row < 3; ++row) full.m[col * 4 + row] = top[col * 3 + row];
+      }
+      full.m[15] = 1.0f;
+      return full;
+    }
+    void SetMatrix(const Matrix4x4& full) {
+      for (int col = 0; col < 4; ++col) {
+        for (int row = 0; row < 3; ++row) top[col * 3 + row] = full.m[col * 4 + row];
+      }
+    }
     // The matrix's translation: the parent's matrix times the local position, the sums
     // MultiplyPoint3x4 makes in the same order (the product's start from zero can only turn
     // an all-zero negative sum positive).
-    Vector3 position() const { return {matrix.m[12], matrix.m[13], matrix.m[14]}; }
+    Vector3 position() const { return {top[9], top[10], top[11]}; }
   };
   const WorldPlacement& Placement() const {
     if (worldStale_) Refresh();
@@ -115,7 +132,8 @@ class Transform final : public Component {
   }
   void Refresh() const;
   Vector3 PositionFromParent() const {
-    return parent_ ? parent_->Placement().matrix.MultiplyPoint3x4(localPosition_) : localPosition_;
+    return parent_ ? parent_->Placement().Matrix().MultiplyPoint3x4(localPosition_)
+                   : localPosition_;
   }
   Quaternion RotationFromParent() const {
     return parent_ ? parent_->Placement().rotation * localRotation_ : localRotation_;

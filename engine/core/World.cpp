@@ -423,7 +423,7 @@ void World::DestroyNow(std::vector<GameObject*>& objects, std::vector<Component*
       siblings.erase(std::find(siblings.begin(), siblings.end(), t));
     }
   }
-  std::erase_if(roots_, [](Transform* t) { return t->gameObject().deleting_; });
+  roots_.EraseIf([](Transform* t) { return t->gameObject().deleting_; });
   for (Component* c : components) c->gameObject().RemoveComponent(c);
   if (!doomed.empty()) std::erase_if(objects_, [](const auto& object) { return object->deleting_; });
   doomed.clear();

@@ -10,7 +10,11 @@ namespace engine {
 
 void Transform::Refresh() const {
   Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
-  world_.SetMatrix(parent_ ? parent_->Placement().Matrix() * local : local);
+  if (parent_) {
+    world_.SetProduct(parent_->Placement(), local);
+  } else {
+    world_.SetMatrix(local);
+  }
   world_.rotation = RotationFromParent();
   worldStale_ = false;
 }

@@ -54,7 +54,7 @@ class Transform final : public Component {
   Matrix4x4 localToWorldMatrix() const { return Placement().Matrix(); }
   Matrix4x4 worldToLocalMatrix() const;
   Vector3 TransformPoint(Vector3 localPoint) const {
-    return localToWorldMatrix().MultiplyPoint3x4(localPoint);
+    return Placement().MultiplyPoint(localPoint);
   }
   Vector3 InverseTransformPoint(Vector3 worldPoint) const;
   Vector3 TransformDirection(Vector3 localDirection) const { return rotation() * localDirection; }
@@ -122,6 +122,22 @@ class Transform final : public Component {
         for (int row = 0; row < 3; ++row) top[col * 3 + row] = full.m[col * 4 + row];
       }
     }
+    // The upper rows of parent x local, summed as Matrix4x4's product sums them.
+    void SetProduct(const WorldPlacement& parent, const Matrix4x4& local) {
+      for (int col = 0; col < 4; ++col) {
+        for (int row = 0; row < 3; ++row) {
+          float sum = 0.0f;
+          for (int k = 0; k < 4; ++k) sum += parent.top[k * 3 + row] * local.m[col * 4 + k];
+          top[col * 3 + row] = sum;
+        }
+      }
+    }
+    // Matrix4x4::MultiplyPoint3x4, in the same sums.
+    Vector3 MultiplyPoint(Vector3 p) const {
+      return {top[0] * p.x + top[3] * p.y + top[6] * p.z + top[9],
+              top[1] * p.x + top[4] * p.y + top[7] * p.z + top[10],
+              top[2] * p.x + top[5] * p.y + top[8] * p.z + top[11]};
+    }
     // The matrix's translation: the parent's matrix times the local position, the sums
     // MultiplyPoint3x4 makes in the same order (the product's start from zero can only turn
     // an all-zero negative sum positive).
@@ -133,8 +149,7 @@ class Transform final : public Component {
   }
   void Refresh() const;
   Vector3 PositionFromParent() const {
-    return parent_ ? parent_->Placement().Matrix().MultiplyPoint3x4(localPosition_)
-                   : localPosition_;
+    return parent_ ? parent_->Placement().MultiplyPoint(localPosition_) : localPosition_;
   }
   Quaternion RotationFromParent() const {
     return parent_ ? parent_->Placement().rotation * localRotation_ : localRotation_;

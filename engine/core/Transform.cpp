@@ -1,12 +1,31 @@
 #include "engine/core/Transform.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/platform/Log.h"
 
 namespace engine {
+
+// A column at a time, its three rows side by side in one vector (the fourth lane is left at
+// zero and dropped): each row's sum starts from zero and adds the four products in order, as
+// Matrix4x4's product does, so the figures are the same, in a quarter of the instructions of
+// working out the twelve sums one by one.
+void Transform::WorldPlacement::SetProduct(const WorldPlacement& parent, const Matrix4x4& local) {
+  using Column = float __attribute__((vector_size(16)));
+  Column columns[4];
+  for (int k = 0; k < 4; ++k) {
+    columns[k] = Column{};
+    std::memcpy(&columns[k], &parent.top[k * 3], 3 * sizeof(float));
+  }
+  for (int col = 0; col < 4; ++col) {
+    Column sum = Column{};
+    for (int k = 0; k < 4; ++k) sum += columns[k] * local.m[col * 4 + k];
+    std::memcpy(&top[col * 3], &sum, 3 * sizeof(float));
+  }
+}
 
 void Transform::Refresh() const {
   Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);

@@ -123,15 +123,7 @@ class Transform final : public Component {
       }
     }
     // The upper rows of parent x local, summed as Matrix4x4's product sums them.
-    void SetProduct(const WorldPlacement& parent, const Matrix4x4& local) {
-      for (int col = 0; col < 4; ++col) {
-        for (int row = 0; row < 3; ++row) {
-          float sum = 0.0f;
-          for (int k = 0; k < 4; ++k) sum += parent.top[k * 3 + row] * local.m[col * 4 + k];
-          top[col * 3 + row] = sum;
-        }
-      }
-    }
+    void SetProduct(const WorldPlacement& parent, const Matrix4x4& local);
     // Matrix4x4::MultiplyPoint3x4, in the same sums.
     Vector3 MultiplyPoint(Vector3 p) const {
       return {top[0] * p.x + top[3] * p.y + top[6] * p.z + top[9],

@@ -93,10 +93,22 @@ void Transform::SetPositionAndRotation(Vector3 position, Quaternion rotation) {
 }
 
 // Children placed in world space under one parent (notes flying across the UI, effects under
-// their pool) ask for that parent's inverse again and again: the last one is kept.
+// their pool) ask for that parent's inverse again and again: the last one is kept, known by the
+// kept rows of the matrix (its bottom row is always the same), so that a repeat builds nothing.
 Matrix4x4 Transform::worldToLocalMatrix() const {
-  thread_local InverseCache cache;
-  return cache.Of(localToWorldMatrix());
+  struct LastInverse {
+    float from[12];
+    Matrix4x4 inverse;
+    bool known = false;
+  };
+  thread_local LastInverse last;
+  const WorldPlacement& placement = Placement();
+  if (!last.known || std::memcmp(last.from, placement.top, sizeof last.from) != 0) {
+    std::memcpy(last.from, placement.top, sizeof last.from);
+    last.inverse = Inverse(placement.Matrix());
+    last.known = true;
+  }
+  return last.inverse;
 }
 
 Vector3 Transform::InverseTransformPoint(Vector3 worldPoint) const {

@@ -254,6 +254,7 @@ void BezierPath::Rebuild(float spacing) {
   tangents_ = {};
   oddNormals_ = {};
   distances_ = {};
+  rotationCache_ = {};
   length_ = 0.0f;
 
   const int segmentCount = NumSegments();
@@ -369,7 +370,12 @@ Vector3 BezierPath::Normal(size_t vertex) const {
 }
 
 Quaternion BezierPath::Rotation(size_t vertex) const {
-  return Quaternion::LookRotation(tangents_[vertex], Normal(vertex));
+  CachedRotation& cached = rotationCache_[vertex % rotationCache_.size()];
+  if (cached.vertex != vertex) {
+    cached.rotation = Quaternion::LookRotation(tangents_[vertex], Normal(vertex));
+    cached.vertex = vertex;
+  }
+  return cached.rotation;
 }
 
 BezierPath::Location BezierPath::Locate(float distance, EndOfPathInstruction end) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -110,6 +111,13 @@ class BezierPath {
   std::vector<float> distances_;
   std::vector<OddNormal> oddNormals_;
   float length_ = 0.0f;
+  // The rotations last worked out, by vertex (its index modulo the size): the walkers and the
+  // bot ask for the two ends of the same few edges frame after frame.
+  struct CachedRotation {
+    size_t vertex = SIZE_MAX;
+    Quaternion rotation;
+  };
+  mutable std::array<CachedRotation, 8> rotationCache_{};
 };
 
 }  // namespace engine

@@ -32,15 +32,20 @@ bool Animation::Play(std::string_view clipName) {
   return found && PlayClip(*found);
 }
 
+AnimationSystem* Animation::system() const {
+  return membership_.joined ? &AnimationSystem::Of(world()) : nullptr;
+}
+
 bool Animation::PlayClip(const AnimationClip& played) {
-  player_.Start(&played, gameObject(), system_ ? &system_->clipStates_ : nullptr);
-  if (system_) system_->Playing(*this);
+  AnimationSystem* system = this->system();
+  player_.Start(&played, gameObject(), system ? &system->clipStates_ : nullptr);
+  if (system) system->Playing(*this);
   return true;
 }
 
 void Animation::Stop() {
   player_.Stop();
-  if (system_) system_->Stopped(*this);
+  if (AnimationSystem* system = this->system()) system->Stopped(*this);
 }
 
 bool Animation::IsPlaying(std::string_view clipName) const {
@@ -49,24 +54,23 @@ bool Animation::IsPlaying(std::string_view clipName) const {
 }
 
 void Animation::OnEnable() {
-  system_ = &AnimationSystem::Of(world());
-  system_->Add(*this);
+  AnimationSystem& system = AnimationSystem::Of(world());
+  system.Add(*this);
   std::size_t tracks = clip ? clip->tracks.size() : 0;
   for (const auto& each : clips) {
     if (each) tracks = std::max(tracks, each->tracks.size());
   }
-  system_->clipStates_.Reserve(tracks);
+  system.clipStates_.Reserve(tracks);
   if (playAutomatically && clip) {
     Play();
   } else if (player_.playing()) {
     // A clip stopped in its tracks by disabling goes on from where it was.
-    system_->Playing(*this);
+    system.Playing(*this);
   }
 }
 
 void Animation::OnDisable() {
-  if (system_) system_->Remove(*this);
-  system_ = nullptr;
+  if (AnimationSystem* system = this->system()) system->Remove(*this);
 }
 
 void Animation::Tick(float deltaTime) {
@@ -78,7 +82,9 @@ void Animation::Tick(float deltaTime) {
   player_.Advance(deltaTime, current->wrapMode, *this);
   // Idle keys cost nothing: a clip that has ended (and was not restarted by one of its
   // events) leaves the ticked list.
-  if (!player_.playing() && system_) system_->Stopped(*this);
+  if (!player_.playing()) {
+    if (AnimationSystem* system = this->system()) system->Stopped(*this);
+  }
 }
 
 }  // namespace engine

@@ -51,9 +51,11 @@ class Animation : public Behaviour {
   friend class AnimationSystem;
   void Tick(float deltaTime);
   bool PlayClip(const AnimationClip& clip);
+  // The world's system while enabled (a member of it), else null. Found when asked rather than
+  // kept: a level has an Animation on every key, and plays few of them at once.
+  AnimationSystem* system() const;
 
   ClipPlayer player_;
-  AnimationSystem* system_ = nullptr;  // while enabled
   AnimationSystem::Membership membership_;
 };
 

@@ -43,8 +43,7 @@ class GameObject final : public NamedObject {
   T* AddComponent();
   Component* AddComponent(std::unique_ptr<Component> component);
 
-  using ComponentList =
-      std::vector<std::unique_ptr<Component>, object_memory::Allocator<std::unique_ptr<Component>>>;
+  using ComponentList = CompactList<std::unique_ptr<Component>>;
   const ComponentList& components() const { return components_; }
 
   template <class T>

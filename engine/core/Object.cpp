@@ -59,14 +59,14 @@ namespace slots {
 
 std::uint32_t Acquire(Object* object) {
   std::uint32_t index = table.Acquire();
-  Cell(index).object = object;
+  Cell(index).SetObject(object);
   return index;
 }
 
 void Release(std::uint32_t index) {
   if (!pages) return;  // the thread is ending and its table has gone already
   SlotCell& cell = Cell(index);
-  cell.object = nullptr;
+  cell.SetObject(nullptr);
   ++cell.generation;
   table.Release(index);
 }
@@ -76,11 +76,11 @@ std::uint32_t AcquireDeferred(std::unique_ptr<DeferredTarget> deferred) {
   // loader stay for the thread's life. Only settings read with deferral on make them, a few
   // for each game.
   std::uint32_t index = table.Acquire();
-  Cell(index).deferred = table.AddDeferred(std::move(deferred));
+  Cell(index).SetDeferred(table.AddDeferred(std::move(deferred)));
   return index;
 }
 
-DeferredTarget& Deferred(const SlotCell& cell) { return table.Deferred(cell.deferred); }
+DeferredTarget& Deferred(const SlotCell& cell) { return table.Deferred(cell.deferred()); }
 
 }  // namespace slots
 
@@ -117,13 +117,13 @@ Object* RefBase::ReadDeferred(const SlotCell& cell) const {
   }
   if (!deferred.found) return nullptr;
   const SlotCell& found = slots::Cell(deferred.found);
-  return found.generation == deferred.foundGeneration ? found.object : nullptr;
+  return found.generation == deferred.foundGeneration ? found.object() : nullptr;
 }
 
 bool RefBase::IsDeferred() const {
   if (!slot_) return false;
   const SlotCell& cell = slots::Cell(slot_);
-  return cell.generation == generation_ && !cell.object && cell.deferred &&
+  return cell.generation == generation_ && cell.deferred() &&
          !slots::Deferred(cell).tried;
 }
 

@@ -21,13 +21,27 @@ struct DeferredTarget;
 // so every reference to it reads false from then on, and the cell is used again. Cells live
 // in pages that never move, so that growing the table copies nothing and leaves no slack of
 // doubling.
+//
+// A cell is 12 bytes (packed to 4): every object and component of a scene has one, a level's
+// keys some ten thousand of them, and the padding of an 8-byte alignment took a quarter.
+#pragma pack(push, 4)
 struct SlotCell {
-  Object* object = nullptr;
+  // The object, null when there is none; or, for a reference read from data to an asset that
+  // is not loaded yet, 1 + 2 x the number of the way to load it (see AssetDatabase), odd where
+  // an object's address is even. Such a cell is never used again.
+  std::uintptr_t target = 0;
   std::uint32_t generation = 1;
-  // For a reference read from data to an asset that is not loaded yet: 1 + the index of the
-  // way to load it (see AssetDatabase); such a cell is never used again.
-  std::uint32_t deferred = 0;
+
+  Object* object() const { return target & 1 ? nullptr : reinterpret_cast<Object*>(target); }
+  void SetObject(Object* object) { target = reinterpret_cast<std::uintptr_t>(object); }
+  // 1 + the index of a deferred cell's loader; 0 for every other cell.
+  std::uint32_t deferred() const {
+    return target & 1 ? static_cast<std::uint32_t>(target >> 1) : 0;
+  }
+  void SetDeferred(std::uint32_t number) { target = std::uintptr_t{number} << 1 | 1; }
 };
+#pragma pack(pop)
+static_assert(sizeof(SlotCell) == 12);
 
 namespace slots {
 inline constexpr std::uint32_t PAGE_BITS = 10;

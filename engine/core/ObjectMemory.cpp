@@ -18,9 +18,13 @@ namespace engine::object_memory {
 namespace {
 
 constexpr std::size_t CHUNK_BYTES = std::size_t{64} << 10;
-constexpr std::size_t GRAIN = 16;
+// Blocks are sized to the word, not to the 16 bytes malloc aligns to: a level holds its blocks
+// by the ten thousand (a collider of 120 bytes, a list of three components), and rounding each up
+// to 16 cost a key some 24 bytes. A type aligned to 16 has a size that is a multiple of 16, so
+// its blocks, which follow the 64-byte chunk header back to back, stay aligned to 16.
+constexpr std::size_t GRAIN = 8;
 // Larger objects are rare (a few settings and systems) and go to the general heap.
-constexpr std::size_t CLASSES = 64;  // block sizes GRAIN, 2 * GRAIN, ... 1 KiB
+constexpr std::size_t CLASSES = 128;  // block sizes GRAIN, 2 * GRAIN, ... 1 KiB
 
 struct FreeBlock {
   FreeBlock* next;
@@ -42,6 +46,7 @@ struct alignas(64) Chunk {
 
   bool full() const { return !free && fresh + (sizeClass + 1) * GRAIN > end; }
 };
+static_assert(sizeof(Chunk) % 16 == 0, "the first block of a chunk is aligned to 16");
 
 // Trivially destructible, so that it outlives the thread's other objects at the thread's end.
 struct Pool {

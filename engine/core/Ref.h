@@ -18,8 +18,9 @@ class RefBase {
     if (!slot_) return nullptr;
     const SlotCell& cell = slots::Cell(slot_);
     if (cell.generation != generation_) return nullptr;
-    if (cell.object) return cell.object;
-    return cell.deferred ? ReadDeferred(cell) : nullptr;
+    // An object's address is even; an odd target is a loader's number, and 0 no target.
+    if (!(cell.target & 1)) return reinterpret_cast<Object*>(cell.target);
+    return ReadDeferred(cell);
   }
   explicit operator bool() const { return GetObject() != nullptr; }
   void Reset() {

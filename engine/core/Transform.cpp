@@ -1,6 +1,7 @@
 #include "engine/core/Transform.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
@@ -8,9 +9,31 @@
 
 namespace engine {
 
+// A column at a time, its three rows side by side in one vector (the fourth lane is left at
+// zero and dropped): each row's sum starts from zero and adds the four products in order, as
+// Matrix4x4's product does, so the figures are the same, in a quarter of the instructions of
+// working out the twelve sums one by one.
+void Transform::WorldPlacement::SetProduct(const WorldPlacement& parent, const Matrix4x4& local) {
+  using Column = float __attribute__((vector_size(16)));
+  Column columns[4];
+  for (int k = 0; k < 4; ++k) {
+    columns[k] = Column{};
+    std::memcpy(&columns[k], &parent.top[k * 3], 3 * sizeof(float));
+  }
+  for (int col = 0; col < 4; ++col) {
+    Column sum = Column{};
+    for (int k = 0; k < 4; ++k) sum += columns[k] * local.m[col * 4 + k];
+    std::memcpy(&top[col * 3], &sum, 3 * sizeof(float));
+  }
+}
+
 void Transform::Refresh() const {
   Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
-  world_.matrix = parent_ ? parent_->Placement().matrix * local : local;
+  if (parent_) {
+    world_.SetProduct(parent_->Placement(), local);
+  } else {
+    world_.SetMatrix(local);
+  }
   world_.rotation = RotationFromParent();
   worldStale_ = false;
 }
@@ -70,10 +93,22 @@ void Transform::SetPositionAndRotation(Vector3 position, Quaternion rotation) {
 }
 
 // Children placed in world space under one parent (notes flying across the UI, effects under
-// their pool) ask for that parent's inverse again and again: the last one is kept.
+// their pool) ask for that parent's inverse again and again: the last one is kept, known by the
+// kept rows of the matrix (its bottom row is always the same), so that a repeat builds nothing.
 Matrix4x4 Transform::worldToLocalMatrix() const {
-  thread_local InverseCache cache;
-  return cache.Of(localToWorldMatrix());
+  struct LastInverse {
+    float from[12];
+    Matrix4x4 inverse;
+    bool known = false;
+  };
+  thread_local LastInverse last;
+  const WorldPlacement& placement = Placement();
+  if (!last.known || std::memcmp(last.from, placement.top, sizeof last.from) != 0) {
+    std::memcpy(last.from, placement.top, sizeof last.from);
+    last.inverse = Inverse(placement.Matrix());
+    last.known = true;
+  }
+  return last.inverse;
 }
 
 Vector3 Transform::InverseTransformPoint(Vector3 worldPoint) const {

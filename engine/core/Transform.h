@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/CompactList.h"
 #include "engine/core/Component.h"
 #include "engine/math/Matrix4x4.h"
 #include "engine/math/Quaternion.h"
@@ -50,10 +51,10 @@ class Transform final : public Component {
   Vector3 up() const { return rotation() * Vector3::up(); }
   Vector3 forward() const { return rotation() * Vector3::forward(); }
 
-  const Matrix4x4& localToWorldMatrix() const { return Placement().matrix; }
+  Matrix4x4 localToWorldMatrix() const { return Placement().Matrix(); }
   Matrix4x4 worldToLocalMatrix() const;
   Vector3 TransformPoint(Vector3 localPoint) const {
-    return localToWorldMatrix().MultiplyPoint3x4(localPoint);
+    return Placement().MultiplyPoint(localPoint);
   }
   Vector3 InverseTransformPoint(Vector3 worldPoint) const;
   Vector3 TransformDirection(Vector3 localDirection) const { return rotation() * localDirection; }
@@ -69,7 +70,7 @@ class Transform final : public Component {
   Transform& root();
   bool IsChildOf(const Transform& ancestor) const;
 
-  using ChildList = std::vector<Transform*, object_memory::Allocator<Transform*>>;
+  using ChildList = CompactList<Transform*>;
   const ChildList& children() const { return children_; }
   int childCount() const { return static_cast<int>(children_.size()); }
   Transform* GetChild(int index) const;
@@ -101,13 +102,38 @@ class Transform final : public Component {
   // The world placement, worked out when first asked after a change. A stale transform's
   // descendants are all stale too (a child is only refreshed through its parent), which lets a
   // change stop its walk down at the first stale child.
+  //
+  // The matrix is kept without its bottom row, which is always (0, 0, 0, 1): a level holds
+  // thousands of transforms. A product of such matrices has that row again, and its other rows
+  // never read the left factor's bottom row, so leaving it out changes no figure.
   struct WorldPlacement {
-    Matrix4x4 matrix;
+    float top[12] = {};  // column by column, the three upper rows of each
     Quaternion rotation;
+    Matrix4x4 Matrix() const {
+      Matrix4x4 full;
+      for (int col = 0; col < 4; ++col) {
+        for (int row = 0; row < 3; ++row) full.m[col * 4 + row] = top[col * 3 + row];
+      }
+      full.m[15] = 1.0f;
+      return full;
+    }
+    void SetMatrix(const Matrix4x4& full) {
+      for (int col = 0; col < 4; ++col) {
+        for (int row = 0; row < 3; ++row) top[col * 3 + row] = full.m[col * 4 + row];
+      }
+    }
+    // The upper rows of parent x local, summed as Matrix4x4's product sums them.
+    void SetProduct(const WorldPlacement& parent, const Matrix4x4& local);
+    // Matrix4x4::MultiplyPoint3x4, in the same sums.
+    Vector3 MultiplyPoint(Vector3 p) const {
+      return {top[0] * p.x + top[3] * p.y + top[6] * p.z + top[9],
+              top[1] * p.x + top[4] * p.y + top[7] * p.z + top[10],
+              top[2] * p.x + top[5] * p.y + top[8] * p.z + top[11]};
+    }
     // The matrix's translation: the parent's matrix times the local position, the sums
     // MultiplyPoint3x4 makes in the same order (the product's start from zero can only turn
     // an all-zero negative sum positive).
-    Vector3 position() const { return {matrix.m[12], matrix.m[13], matrix.m[14]}; }
+    Vector3 position() const { return {top[9], top[10], top[11]}; }
   };
   const WorldPlacement& Placement() const {
     if (worldStale_) Refresh();
@@ -115,7 +141,7 @@ class Transform final : public Component {
   }
   void Refresh() const;
   Vector3 PositionFromParent() const {
-    return parent_ ? parent_->Placement().matrix.MultiplyPoint3x4(localPosition_) : localPosition_;
+    return parent_ ? parent_->Placement().MultiplyPoint(localPosition_) : localPosition_;
   }
   Quaternion RotationFromParent() const {
     return parent_ ? parent_->Placement().rotation * localRotation_ : localRotation_;

@@ -152,6 +152,17 @@ void World::TakeBackCloner(std::unique_ptr<SceneCloner> cloner) {
   if (!spareCloner_ && cloner->roomHeld() <= 16 * ROOM) spareCloner_ = std::move(cloner);
 }
 
+void World::FitObjectList(std::size_t first) {
+  // Only after a copy the size of a level: copies made in play stay within the room kept here,
+  // so that they never move the list.
+  if (objects_.size() - first <= 4 * ROOM) return;
+  if (objects_.capacity() - objects_.size() <= 4 * ROOM) return;
+  std::vector<std::unique_ptr<GameObject>> fitted;
+  fitted.reserve(objects_.size() + 4 * ROOM);
+  for (auto& object : objects_) fitted.push_back(std::move(object));
+  objects_.swap(fitted);
+}
+
 GameObject* World::InstantiateDetached(const GameObject& original) {
   trimDue_ = true;
   std::unique_ptr<SceneCloner> cloner = LendCloner();
@@ -159,6 +170,7 @@ GameObject* World::InstantiateDetached(const GameObject& original) {
   GameObject* copy = cloner->CloneHierarchy(original, nullptr, objects_);
   cloner->CopyFields();
   TakeBackCloner(std::move(cloner));
+  FitObjectList(first);
   for (std::size_t i = first; i < objects_.size(); ++i) {
     for (const auto& component : objects_[i]->components_) RegisterComponent(*component);
   }
@@ -411,7 +423,7 @@ void World::DestroyNow(std::vector<GameObject*>& objects, std::vector<Component*
       siblings.erase(std::find(siblings.begin(), siblings.end(), t));
     }
   }
-  std::erase_if(roots_, [](Transform* t) { return t->gameObject().deleting_; });
+  roots_.EraseIf([](Transform* t) { return t->gameObject().deleting_; });
   for (Component* c : components) c->gameObject().RemoveComponent(c);
   if (!doomed.empty()) std::erase_if(objects_, [](const auto& object) { return object->deleting_; });
   doomed.clear();
@@ -511,6 +523,7 @@ void World::InstantiateScene(const SceneAsset& scene) {
   }
   cloner->CopyFields();
   TakeBackCloner(std::move(cloner));
+  FitObjectList(first);
   for (std::size_t i = first; i < objects_.size(); ++i) {
     for (const auto& component : objects_[i]->components_) RegisterComponent(*component);
   }

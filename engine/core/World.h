@@ -201,6 +201,9 @@ class World {
   void FlushDestroyQueue();
   void DestroyNow(std::vector<GameObject*>& objects, std::vector<Component*>& components);
   void InstantiateScene(const SceneAsset& scene);
+  // After a copy from `first` on: a level adds its objects by the ten thousand, and the list's
+  // doubling would leave up to as many places again unused while the level is played.
+  void FitObjectList(std::size_t first);
   void UnloadScene();
 
   template <class F>

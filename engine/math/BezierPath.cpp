@@ -252,9 +252,9 @@ void BezierPath::Rebuild(float spacing) {
   // keeps tens of thousands of vertices, and the lists below are sized exactly.
   vertices_ = {};
   tangents_ = {};
-  rotations_ = {};
   oddNormals_ = {};
   distances_ = {};
+  rotationCache_ = {};
   length_ = 0.0f;
 
   const int segmentCount = NumSegments();
@@ -293,7 +293,6 @@ void BezierPath::Rebuild(float spacing) {
   std::vector<bool> needsTangent(intervals + 1, false);
   vertices_.reserve(intervals + 1);
   tangents_.reserve(intervals + 1);
-  rotations_.reserve(intervals + 1);
   distances_.reserve(intervals + 1);
   size_t k = 1;
   for (size_t i = 0; i <= intervals; ++i) {
@@ -356,7 +355,6 @@ void BezierPath::Rebuild(float spacing) {
     }
     carried = normal;
     if (!sideways[i]) oddNormals_.push_back({i, normal});
-    rotations_.push_back(Quaternion::LookRotation(tangents_[i], normal));
   }
   oddNormals_.shrink_to_fit();
 }
@@ -371,7 +369,14 @@ Vector3 BezierPath::Normal(size_t vertex) const {
   return odd->normal;
 }
 
-Quaternion BezierPath::Rotation(size_t vertex) const { return rotations_[vertex]; }
+Quaternion BezierPath::Rotation(size_t vertex) const {
+  CachedRotation& cached = rotationCache_[vertex % rotationCache_.size()];
+  if (cached.vertex != vertex) {
+    cached.rotation = Quaternion::LookRotation(tangents_[vertex], Normal(vertex));
+    cached.vertex = vertex;
+  }
+  return cached.rotation;
+}
 
 BezierPath::Location BezierPath::Locate(float distance, EndOfPathInstruction end) const {
   const float length = length_;
@@ -444,7 +449,7 @@ Quaternion BezierPath::GetRotationAtDistance(float distance, EndOfPathInstructio
     return Quaternion::identity();
   }
   const Location at = Locate(distance, end);
-  return Slerp(rotations_[at.index], rotations_[at.index + 1], at.fraction);
+  return Slerp(Rotation(at.index), Rotation(at.index + 1), at.fraction);
 }
 
 float BezierPath::GetClosestDistanceAlongPath(Vector3 worldPoint) const {

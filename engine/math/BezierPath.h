@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -98,18 +99,25 @@ class BezierPath {
 
   // A long level's path keeps tens of thousands of vertices: the normal of a vertex is worked
   // out from its tangent when asked (in the arithmetic Rebuild used), and only the normals of
-  // vertical tangents, which carry over from elsewhere, are kept. The rotations, which the
-  // walkers ask for every frame, are kept.
+  // vertical tangents, which carry over from elsewhere, are kept. A rotation is worked out the
+  // same way (LookRotation of the tangent and that normal): the walkers ask for a few a frame,
+  // and keeping one per vertex would cost a long level more than its vertices do.
   struct OddNormal {
     size_t vertex;
     Vector3 normal;
   };
   std::vector<Vector3> vertices_;
   std::vector<Vector3> tangents_;
-  std::vector<Quaternion> rotations_;
   std::vector<float> distances_;
   std::vector<OddNormal> oddNormals_;
   float length_ = 0.0f;
+  // The rotations last worked out, by vertex (its index modulo the size): the walkers and the
+  // bot ask for the two ends of the same few edges frame after frame.
+  struct CachedRotation {
+    size_t vertex = SIZE_MAX;
+    Quaternion rotation;
+  };
+  mutable std::array<CachedRotation, 8> rotationCache_{};
 };
 
 }  // namespace engine

@@ -1,6 +1,9 @@
 #include "engine/physics/Collider.h"
 
+#include <cassert>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 
 #include "engine/core/FieldVisitor.h"
 #include "engine/core/GameObject.h"
@@ -9,6 +12,13 @@
 #include "engine/physics/internal/Scene.h"
 
 namespace engine {
+
+ColliderFieldOwner::ColliderFieldOwner(Collider& owner) {
+  const std::ptrdiff_t offset =
+      reinterpret_cast<const char*>(this) - reinterpret_cast<const char*>(&owner);
+  assert(offset > 0 && offset <= UINT8_MAX && "a collider field is a member of its collider");
+  ownerOffset_ = static_cast<std::uint8_t>(offset);
+}
 
 Collider::~Collider() {
   // Going with its object: the transform may be gone already.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "engine/core/Component.h"
@@ -19,10 +20,27 @@ class Scene;
 // A collider field that tells its collider when it is written, so that the simulation looks at
 // the edited colliders only instead of comparing every collider's fields each step. It reads as
 // its value; assign whole values (`size = {1, 2, 1}`).
+//
+// The field finds its collider by its own distance into it, a byte: a level holds thousands of
+// colliders, and a pointer back per field made a box collider a third larger. The field is a
+// member of the collider it is made with, so the distance never changes (the field is not
+// copied or moved on its own: its copy assignment copies the value only).
+class ColliderFieldOwner {
+ protected:
+  explicit ColliderFieldOwner(Collider& owner);
+  Collider& owner() const {
+    const char* self = reinterpret_cast<const char*>(this);
+    return *reinterpret_cast<Collider*>(const_cast<char*>(self - ownerOffset_));
+  }
+
+ private:
+  std::uint8_t ownerOffset_;
+};
+
 template <class T>
-class ColliderField {
+class ColliderField : private ColliderFieldOwner {
  public:
-  ColliderField(Collider& owner, T value) : value_(value), owner_(&owner) {}
+  ColliderField(Collider& owner, T value) : ColliderFieldOwner(owner), value_(value) {}
   ColliderField(const ColliderField&) = delete;
   ColliderField& operator=(const ColliderField& other) { return *this = other.value_; }
   ColliderField& operator=(const T& value);
@@ -36,16 +54,16 @@ class ColliderField {
   T& storage() { return value_; }
 
   T value_;
-  Collider* owner_;
 };
 
 // Vectors keep their coordinates readable (`size.x`). The vector's own in-place operations are
 // hidden, since they would change it unseen; a coordinate written on its own (`size.x = 1`) is
 // not seen either.
 template <>
-class ColliderField<Vector3> : public Vector3 {
+class ColliderField<Vector3> : public Vector3, private ColliderFieldOwner {
  public:
-  ColliderField(Collider& owner, Vector3 value) : Vector3(value), owner_(&owner) {}
+  ColliderField(Collider& owner, Vector3 value)
+      : Vector3(value), ColliderFieldOwner(owner) {}
   ColliderField(const ColliderField&) = delete;
   ColliderField& operator=(const ColliderField& other) { return *this = other.value(); }
   ColliderField& operator=(const Vector3& value);
@@ -60,8 +78,6 @@ class ColliderField<Vector3> : public Vector3 {
  private:
   friend class Collider;
   Vector3& storage() { return *this; }
-
-  Collider* owner_;
 };
 
 // A shape in the physics scene. On its own it is static; under a Rigidbody (on the same object
@@ -69,7 +85,7 @@ class ColliderField<Vector3> : public Vector3 {
 // (OnTriggerEnter) instead of colliding. The object's world scale scales the shape.
 class Collider : public Component {
  public:
-  enum class ShapeType { Box, Sphere, Capsule };
+  enum class ShapeType : std::uint8_t { Box, Sphere, Capsule };
   static constexpr std::uint8_t FOLLOWER_TAG = 1;  // see Component::followerTag
 
   ColliderField<bool> isTrigger{*this, false};
@@ -115,14 +131,14 @@ template <class T>
 ColliderField<T>& ColliderField<T>::operator=(const T& value) {
   if (value_ == value) return *this;
   value_ = value;
-  owner_->Edited();
+  owner().Edited();
   return *this;
 }
 
 inline ColliderField<Vector3>& ColliderField<Vector3>::operator=(const Vector3& value) {
   if (this->value() == value) return *this;
   Vector3::operator=(value);
-  owner_->Edited();
+  owner().Edited();
   return *this;
 }
 

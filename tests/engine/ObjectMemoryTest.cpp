@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -55,12 +56,22 @@ TEST(ObjectMemoryTest, BlocksKeepTheirBytesThroughChurnOfEverySize) {
   for (const Block& block : live) engine::object_memory::Release(block.bytes, block.size);
 }
 
-TEST(ObjectMemoryTest, BlocksAreAlignedForAnyObject) {
+// An object of any type fits the block made for its size: a type's size is a multiple of its
+// alignment, so a block is aligned to the largest power of two (up to malloc's 16) dividing the
+// size asked for. Several blocks of each size, since the first of a chunk is aligned anyway.
+TEST(ObjectMemoryTest, BlocksAreAlignedForAnyObjectOfTheirSize) {
   std::vector<Block> blocks;
   for (std::size_t size = 1; size <= 1100; size += 37) {
-    blocks.push_back(Make(size, 9));
-    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(blocks.back().bytes) % alignof(std::max_align_t), 0u)
-        << size;
+    for (std::size_t multiple : {size, size * 2, size * 4, size * 8, size * 16}) {
+      if (multiple > 1100) continue;
+      const std::size_t alignment =
+          std::min<std::size_t>(alignof(std::max_align_t), multiple & (~multiple + 1));
+      for (int i = 0; i < 5; ++i) {
+        blocks.push_back(Make(multiple, 9));
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(blocks.back().bytes) % alignment, 0u)
+            << "a block of " << multiple << " bytes";
+      }
+    }
   }
   for (const Block& block : blocks) engine::object_memory::Release(block.bytes, block.size);
 }

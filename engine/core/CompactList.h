@@ -65,8 +65,17 @@ class CompactList {
   }
   template <class... Args>
   T& emplace_back(Args&&... args) {
-    if (size_ == capacity_) Reallocate(Grown());
-    T* made = std::construct_at(data_ + size_, std::forward<Args>(args)...);
+    T* made = nullptr;
+    if (size_ == capacity_) {
+      // The new element is made in the new block before the old one goes, as the arguments
+      // may be elements of this very list (push_back(list[0]) on a full list).
+      const size_type room = Grown();
+      T* fresh = static_cast<T*>(object_memory::Allocate(room * sizeof(T)));
+      made = std::construct_at(fresh + size_, std::forward<Args>(args)...);
+      MoveTo(fresh, room);
+    } else {
+      made = std::construct_at(data_ + size_, std::forward<Args>(args)...);
+    }
     ++size_;
     return *made;
   }
@@ -105,9 +114,10 @@ class CompactList {
 
  private:
   size_type Grown() const { return capacity_ ? 2 * size_type{capacity_} : 1; }
-  void Reallocate(size_type room) {
+  void Reallocate(size_type room) { MoveTo(static_cast<T*>(object_memory::Allocate(room * sizeof(T))), room); }
+  // Moves the elements into `fresh`, a block of `room` elements, and lets the old block go.
+  void MoveTo(T* fresh, size_type room) {
     assert(room <= UINT32_MAX);
-    T* fresh = static_cast<T*>(object_memory::Allocate(room * sizeof(T)));
     std::uninitialized_move(begin(), end(), fresh);
     std::destroy(begin(), end());
     object_memory::Release(data_, capacity_ * sizeof(T));

@@ -99,4 +99,15 @@ TEST(CompactListTest, OwningElementsMoveThroughGrowthAndSwap) {
   EXPECT_EQ(Tracked::live, 0);
 }
 
+// A full list that is handed one of its own elements must copy it before its block goes.
+TEST(CompactListTest, AnElementOfTheListItselfSurvivesTheGrowthItCauses) {
+  CompactList<std::string> list;
+  list.push_back(std::string(40, 'a'));  // longer than a string keeps inline
+  ASSERT_EQ(list.size(), list.capacity());
+  list.push_back(list[0]);
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[1], std::string(40, 'a'));
+  EXPECT_EQ(list[0], list[1]);
+}
+
 }  // namespace

@@ -37,12 +37,15 @@ std::filesystem::path ProgramCacheFolder() {
 std::unique_ptr<GameWindow> GameWindow::Open(game::GameApp& app,
                                              const engine::WindowedRunOptions& options,
                                              std::string& error) {
-  // The UI's typeface is looked for while the window opens: fontconfig takes a few
-  // milliseconds to read its configuration and caches, which need neither the window nor GL.
-  std::future<std::string> fontFile = std::async(std::launch::async, engine::gl::FindUiFontFile);
   std::unique_ptr<GameWindow> window(new GameWindow());
   window->run_ = engine::WindowedRun::Open(app.world(), options, error);
   if (!window->run_) return nullptr;
+  // The UI's typeface is looked for while the scene renderer builds its programs: fontconfig
+  // takes a few milliseconds to read its configuration and caches, which need neither the
+  // window nor GL. Not while the window opens: SDL's video start may fork (D-Bus starting a
+  // session bus), and a child forked while another thread holds the allocator's lock hangs
+  // before it can run anything, as it does under AddressSanitizer.
+  std::future<std::string> fontFile = std::async(std::launch::async, engine::gl::FindUiFontFile);
   engine::gl::ProgramCache::SetFolder(ProgramCacheFolder());
   // The scene, then the UI over it.
   window->scene_ = std::make_unique<engine::gl::SceneRenderer>();

@@ -8,7 +8,6 @@
 #include "engine/assets/AssetDatabase.h"
 #include "engine/core/World.h"
 #include "engine/gl/ui/SystemFonts.h"
-#include "engine/gl/ui/UiShader.h"
 #include "engine/platform/Log.h"
 #include "engine/text/Font.h"
 #include "engine/text/GlyphAtlas.h"
@@ -117,21 +116,19 @@ UiRenderer::UiRenderer(UiRendererOptions options) : depthTestWorld_(options.dept
   if (font_) atlas_ = std::make_unique<GlyphAtlas>(*font_);
   list_ = std::make_unique<UiDrawList>(atlas_.get(), images_, options.textStyle);
 
-  program_ = CompileProgram(VERTEX_SHADER, FRAGMENT_SHADER, "UI");
-  ownTextureProgram_ = CompileProgram(VERTEX_SHADER, OWN_TEXTURE_FRAGMENT_SHADER, "UI image");
-  if (!program_ || !ownTextureProgram_) {
-    if (program_) glDeleteProgram(program_);
-    if (ownTextureProgram_) glDeleteProgram(ownTextureProgram_);
-    program_ = ownTextureProgram_ = 0;
-    return;
-  }
-  viewportUniform_ = glGetUniformLocation(program_, "u_viewport");
-  ownTextureViewportUniform_ = glGetUniformLocation(ownTextureProgram_, "u_viewport");
-  glUseProgram(program_);
-  glUniform1i(glGetUniformLocation(program_, "u_glyphs"), 0);
-  glUniform1i(glGetUniformLocation(program_, "u_images"), 1);
-  glUseProgram(ownTextureProgram_);
-  glUniform1i(glGetUniformLocation(ownTextureProgram_, "u_texture"), 2);
+  const GlslDialect dialect = CurrentDialect();
+  const bool built =
+      program_.Build("UI", "UI vertex", VERTEX_SHADER, "UI fragment", FRAGMENT_SHADER, dialect) &&
+      ownTextureProgram_.Build("UI image", "UI vertex", VERTEX_SHADER, "UI image fragment",
+                               OWN_TEXTURE_FRAGMENT_SHADER, dialect);
+  if (!built) return;  // ready() stays false: nothing is drawn
+  viewportUniform_ = program_.Uniform("u_viewport");
+  ownTextureViewportUniform_ = ownTextureProgram_.Uniform("u_viewport");
+  glUseProgram(program_.id());
+  glUniform1i(program_.Uniform("u_glyphs"), 0);
+  glUniform1i(program_.Uniform("u_images"), 1);
+  glUseProgram(ownTextureProgram_.id());
+  glUniform1i(ownTextureProgram_.Uniform("u_texture"), 2);
   glUseProgram(0);
 
   glGenVertexArrays(1, &vao_);
@@ -179,8 +176,6 @@ UiRenderer::~UiRenderer() {
   if (ebo_) glDeleteBuffers(1, &ebo_);
   if (vbo_) glDeleteBuffers(1, &vbo_);
   if (vao_) glDeleteVertexArrays(1, &vao_);
-  if (program_) glDeleteProgram(program_);
-  if (ownTextureProgram_) glDeleteProgram(ownTextureProgram_);
 }
 
 void UiRenderer::EnsureBuffers(std::size_t quads) {
@@ -306,7 +301,7 @@ void UiRenderer::UploadLayers() {
 
 void UiRenderer::Draw(const World& world, int widthPx, int heightPx) {
   stats_ = {};
-  if (!program_ || widthPx <= 0 || heightPx <= 0) return;
+  if (!ready() || widthPx <= 0 || heightPx <= 0) return;
   images_.SetAssetsFolderOnce(world.assets().root());
   const auto start = std::chrono::steady_clock::now();
   list_->Build(world, widthPx, heightPx);
@@ -323,10 +318,10 @@ void UiRenderer::Draw(const World& world, int widthPx, int heightPx) {
   glDisable(GL_SCISSOR_TEST);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  glUseProgram(ownTextureProgram_);
+  glUseProgram(ownTextureProgram_.id());
   glUniform2f(ownTextureViewportUniform_, static_cast<float>(widthPx),
               static_cast<float>(heightPx));
-  glUseProgram(program_);
+  glUseProgram(program_.id());
   glUniform2f(viewportUniform_, static_cast<float>(widthPx), static_cast<float>(heightPx));
   glBindVertexArray(vao_);
   EnsureBuffers(list_->quadCount());
@@ -340,7 +335,7 @@ void UiRenderer::Draw(const World& world, int widthPx, int heightPx) {
   glBindTexture(GL_TEXTURE_2D_ARRAY, layers_);
   glActiveTexture(GL_TEXTURE2);
   unsigned bound = 0;
-  unsigned program = program_;
+  unsigned program = program_.id();
   const std::size_t worldBatches = list_->worldBatchCount();
   for (std::size_t i = 0; i < list_->batches().size(); ++i) {
     const UiBatch& batch = list_->batches()[i];
@@ -357,7 +352,7 @@ void UiRenderer::Draw(const World& world, int widthPx, int heightPx) {
     }
     const unsigned texture = TextureFor(batch);
     // The shared textures' batches have the branchy program; an image of its own a plain one.
-    const unsigned wanted = batch.texture ? ownTextureProgram_ : program_;
+    const unsigned wanted = batch.texture ? ownTextureProgram_.id() : program_.id();
     if (wanted != program) {
       glUseProgram(wanted);
       program = wanted;

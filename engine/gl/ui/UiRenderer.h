@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/gl/ShaderProgram.h"
 #include "engine/gl/ui/UiDrawList.h"
 #include "engine/gl/ui/UiImages.h"
 #include "engine/window/FrameDrawer.h"
@@ -43,7 +44,7 @@ class UiRenderer final : public FrameDrawer {
   void Draw(const World& world, int widthPx, int heightPx) override;
 
   bool hasFont() const { return atlas_ != nullptr; }
-  bool ready() const { return program_ != 0; }
+  bool ready() const { return program_.valid() && ownTextureProgram_.valid(); }
 
   struct FrameStats {
     std::size_t quads = 0;
@@ -70,8 +71,8 @@ class UiRenderer final : public FrameDrawer {
   FrameStats stats_;
 
   bool depthTestWorld_ = true;
-  unsigned program_ = 0;            // the shared textures: images, glyphs, plain colour
-  unsigned ownTextureProgram_ = 0;  // an image in a texture of its own
+  ShaderProgram program_;            // the shared textures: images, glyphs, plain colour
+  ShaderProgram ownTextureProgram_;  // an image in a texture of its own
   int viewportUniform_ = -1;
   int ownTextureViewportUniform_ = -1;
   unsigned vao_ = 0;

@@ -212,6 +212,26 @@ class UiRenderTest : public ::testing::Test {
     return count;
   }
 
+  // A level being played: the score's white digits, and the energy bar's fill in its colour
+  // (#FFD23F) a little inside its filled left end.
+  void ExpectInLevelDisplay(const std::string& shot) {
+    Frames(30);
+    StartPlaying();
+    DrawUi(shot);
+    const engine::Rect score = Where("UI(Clone)/Gameplay Screen/Score");
+    EXPECT_GT(CountWhite(score), 150) << "the score's digits";
+    auto* fill = app_->world()
+                     .Find("UI(Clone)/Gameplay Screen/Energy Bar/Fill")
+                     ->GetComponent<engine::Image>();
+    ASSERT_GT(fill->shownFillAmount(), 0.1f);
+    const engine::Rect bar = Where("UI(Clone)/Gameplay Screen/Energy Bar/Fill");
+    const Rgba p = At(int(bar.x + bar.width * 0.1f * fill->shownFillAmount() + 8),
+                      int(bar.y + bar.height / 2));
+    EXPECT_NEAR(p.r, 0xFF, 6);
+    EXPECT_NEAR(p.g, 0xD2, 6);
+    EXPECT_NEAR(p.b, 0x3F, 6);
+  }
+
   GlContext* gl_ = nullptr;
   testsupport::TempDir data_;
   std::unique_ptr<game::GameApp> app_;
@@ -229,23 +249,7 @@ TEST_F(UiRenderTest, LaunchScreenShowsTheTitle) {
 }
 
 TEST_F(UiRenderTest, InLevelDisplayShowsScoreAndEnergy) {
-  Frames(30);
-  StartPlaying();
-  DrawUi("level");
-  const engine::Rect score = Where("UI(Clone)/Gameplay Screen/Score");
-  EXPECT_GT(CountWhite(score), 150) << "the score's digits";
-
-  // The energy bar's fill, in its colour (#FFD23F) a little inside its filled left end.
-  auto* fill = app_->world()
-                   .Find("UI(Clone)/Gameplay Screen/Energy Bar/Fill")
-                   ->GetComponent<engine::Image>();
-  ASSERT_GT(fill->shownFillAmount(), 0.1f);
-  const engine::Rect bar = Where("UI(Clone)/Gameplay Screen/Energy Bar/Fill");
-  const Rgba p =
-      At(int(bar.x + bar.width * 0.1f * fill->shownFillAmount() + 8), int(bar.y + bar.height / 2));
-  EXPECT_NEAR(p.r, 0xFF, 6);
-  EXPECT_NEAR(p.g, 0xD2, 6);
-  EXPECT_NEAR(p.b, 0x3F, 6);
+  ExpectInLevelDisplay("level");
 }
 
 // The two kinds of image with the text around them: one small enough for a layer of the
@@ -482,19 +486,7 @@ class UiRenderEsTest : public UiRenderTest {
 };
 
 TEST_F(UiRenderEsTest, InLevelDisplayDrawsTheSame) {
-  Frames(30);
-  StartPlaying();
-  DrawUi("level-es");
-  EXPECT_GT(CountWhite(Where("UI(Clone)/Gameplay Screen/Score")), 150);
-  auto* fill = app_->world()
-                   .Find("UI(Clone)/Gameplay Screen/Energy Bar/Fill")
-                   ->GetComponent<engine::Image>();
-  const engine::Rect bar = Where("UI(Clone)/Gameplay Screen/Energy Bar/Fill");
-  const Rgba p =
-      At(int(bar.x + bar.width * 0.1f * fill->shownFillAmount() + 8), int(bar.y + bar.height / 2));
-  EXPECT_NEAR(p.r, 0xFF, 6);
-  EXPECT_NEAR(p.g, 0xD2, 6);
-  EXPECT_NEAR(p.b, 0x3F, 6);
+  ExpectInLevelDisplay("level-es");
 }
 
 }  // namespace

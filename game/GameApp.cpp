@@ -45,13 +45,13 @@ bool GameApp::Boot() {
   // there is none rather than doing nothing.
   ScreenshoterInput* keys = ScreenshoterInput::Instance.get();
   if (keys && keys->keyDownEvent) {
-    if (screenshotKey_) {
-      keys->keyDownEvent->AddListener(screenshotKey_);
-    } else {
-      keys->keyDownEvent->AddListener([] {
+    keys->keyDownEvent->AddListener([this] {
+      if (screenshotKey_) {
+        screenshotKey_();
+      } else {
         engine::Log::Warning("screenshot (key C): a headless run draws nothing to capture");
-      });
-    }
+      }
+    });
   }
   return true;
 }

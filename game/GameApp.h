@@ -29,8 +29,8 @@ class GameApp {
   // Loads the build settings and the first scene. False (with the reason logged) when the
   // assets cannot start a game.
   bool Boot();
-  // What the screenshot key (C) does, set before Boot: a windowed run captures its next frame.
-  // Without one the key says there is nothing to capture.
+  // What the screenshot key (C) does, as set when it is pressed (before or after Boot): a
+  // windowed run captures its next frame. Without one the key says there is nothing to capture.
   void SetScreenshotKeyAction(std::function<void()> action) { screenshotKey_ = std::move(action); }
   // One frame of options().frameTime, or of the time given (a windowed run's measured frame).
   void Step();

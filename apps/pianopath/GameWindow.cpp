@@ -9,6 +9,7 @@
 #include "engine/gl/ProgramCache.h"
 #include "engine/gl/ui/SystemFonts.h"
 #include "engine/platform/Storage.h"
+#include "engine/window/GlDriverPreload.h"
 #include "game/GameApp.h"
 
 namespace {
@@ -38,14 +39,15 @@ std::unique_ptr<GameWindow> GameWindow::Open(game::GameApp& app,
                                              const engine::WindowedRunOptions& options,
                                              std::string& error) {
   std::unique_ptr<GameWindow> window(new GameWindow());
+  // The UI's typeface is looked for while the window opens: fontconfig takes a few
+  // milliseconds to read its configuration and caches, which need neither the window nor GL.
+  // SDL's video start must then not fork (D-Bus starting a session bus): a child forked while
+  // another thread holds the allocator's lock hangs before it can run anything, as it does
+  // under AddressSanitizer. Settled first, as it may set the environment.
+  engine::LeaveNoSessionBusToStart();
+  std::future<std::string> fontFile = std::async(std::launch::async, engine::gl::FindUiFontFile);
   window->run_ = engine::WindowedRun::Open(app.world(), options, error);
   if (!window->run_) return nullptr;
-  // The UI's typeface is looked for while the scene renderer builds its programs: fontconfig
-  // takes a few milliseconds to read its configuration and caches, which need neither the
-  // window nor GL. Not while the window opens: SDL's video start may fork (D-Bus starting a
-  // session bus), and a child forked while another thread holds the allocator's lock hangs
-  // before it can run anything, as it does under AddressSanitizer.
-  std::future<std::string> fontFile = std::async(std::launch::async, engine::gl::FindUiFontFile);
   engine::gl::ProgramCache::SetFolder(ProgramCacheFolder());
   // The scene, then the UI over it.
   window->scene_ = std::make_unique<engine::gl::SceneRenderer>();

@@ -182,28 +182,37 @@ int Play(const PlaySettings& settings, const Job& job, ResultLines& results) {
     app.world().input.AddSource(
         std::make_shared<game::AutoplayBot>(*settings.autoplay, job.seed.value_or(1)));
   }
-  // The window comes before the first scene, so that the UI lays out for its size at once.
+  // A window's game boots while the window opens, laid out for the window's size; a headless
+  // game boots after this.
+  std::optional<bool> booted;
   std::unique_ptr<GameWindow> window;
   if (settings.window) {
+    engine::WindowedRunOptions windowOptions = *settings.window;
+    windowOptions.window.whileWindowOpens = [&] {
+      app.world().screen = engine::Screen{windowOptions.window.width, windowOptions.window.height};
+      booted = app.Boot();
+    };
     std::string why;
-    window = GameWindow::Open(app, *settings.window, why);
+    window = GameWindow::Open(app, windowOptions, why);
     if (!window) {
       std::fprintf(stderr, "pianopath: %s: running headless\n", why.c_str());
       if (!settings.window->screenshot.empty()) {
         return fail("--screenshot: there is no window to capture");
       }
+      app.world().screen = settings.screen;
     }
   }
   // The game's sound output: a window plays on the sound device, --audio-out records to a
   // file; a headless run without it has none, and plays exactly as it always has. The device
-  // opens while the game boots and shows its first frames, and is taken up by the frame after
-  // it opened; the file opens once the game has booted, so that a recording holds every frame.
+  // opens while the game shows its first frames, and is taken up by the frame after it opened;
+  // the file opens once the game has booted, so that a recording holds every frame.
   std::optional<SoundOpening> opening;
   if (window && settings.audioOut.empty()) {
     opening.emplace(engine::audio::AudioOptions::FromFlags(
         false, settings.audioOut, settings.soundFont, settings.assetsFolder.string()));
   }
-  if (!app.Boot()) {
+  if (!booted) booted = app.Boot();
+  if (!*booted) {
     fail("the game could not start from the assets in " + options.assetsFolder.string());
     return 1;
   }
@@ -380,7 +389,10 @@ int main(int argc, char** argv) {
   settings.readyFd = readyFd;
   if (!headless) {
     engine::WindowedRunOptions window;
-    if (resolutionGiven) window.window = {.width = screen->width, .height = screen->height};
+    if (resolutionGiven) {
+      window.window.width = screen->width;
+      window.window.height = screen->height;
+    }
     window.fixedStep = fixedStep;
     // A scripted or autoplayed run plays what it was given, whatever the mouse does.
     window.playerInput = inputFile.empty() && !autoplayOn;

@@ -23,6 +23,7 @@ const SdlLibrary* SdlLibrary::Load(std::string& error) {
            Resolve("SDL_GL_GetAttribute", sdl.GL_GetAttribute, failure) &&
            Resolve("SDL_GL_CreateContext", sdl.GL_CreateContext, failure) &&
            Resolve("SDL_GL_DeleteContext", sdl.GL_DeleteContext, failure) &&
+           Resolve("SDL_GL_MakeCurrent", sdl.GL_MakeCurrent, failure) &&
            Resolve("SDL_GL_SetSwapInterval", sdl.GL_SetSwapInterval, failure) &&
            Resolve("SDL_GL_GetDrawableSize", sdl.GL_GetDrawableSize, failure) &&
            Resolve("SDL_GL_SwapWindow", sdl.GL_SwapWindow, failure) &&

@@ -20,6 +20,7 @@ struct SdlLibrary {
   decltype(&::SDL_GL_GetAttribute) GL_GetAttribute;
   decltype(&::SDL_GL_CreateContext) GL_CreateContext;
   decltype(&::SDL_GL_DeleteContext) GL_DeleteContext;
+  decltype(&::SDL_GL_MakeCurrent) GL_MakeCurrent;
   decltype(&::SDL_GL_SetSwapInterval) GL_SetSwapInterval;
   decltype(&::SDL_GL_GetDrawableSize) GL_GetDrawableSize;
   decltype(&::SDL_GL_SwapWindow) GL_SwapWindow;

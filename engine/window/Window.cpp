@@ -1,12 +1,14 @@
 #include "engine/window/Window.h"
 
 #include <cstdlib>
+#include <thread>
 
 #include <SDL.h>
 #include <epoxy/gl.h>
 
 #include "engine/platform/Log.h"
 #include "engine/services/SocialSdk.h"
+#include "engine/window/GlDriverPreload.h"
 #include "engine/window/SdlLibrary.h"
 #include "engine/window/WindowInput.h"
 
@@ -77,8 +79,35 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
     error = "no display (DISPLAY and WAYLAND_DISPLAY are unset)";
     return nullptr;
   }
+  LeaveNoSessionBusToStart();
+  if (!options.whileWindowOpens) return OpenHere(options, error);
+  std::unique_ptr<Window> window;
+  std::string why;
+  std::thread opener([&] {
+    window = OpenHere(options, why);
+    if (window) window->sdl_->GL_MakeCurrent(window->window_, nullptr);  // for the caller's
+  });
+  options.whileWindowOpens();
+  opener.join();
+  if (!window) {
+    error = why;
+    return nullptr;
+  }
+  if (window->sdl_->GL_MakeCurrent(window->window_, window->context_) != 0) {
+    error = std::string("the window's OpenGL context could not be made current: ") +
+            window->sdl_->GetError();
+    return nullptr;
+  }
+  window->sdl_->GL_SetSwapInterval(1);  // a setting of the current context
+  return window;
+}
+
+std::unique_ptr<Window> Window::OpenHere(const WindowOptions& options, std::string& error) {
   const SdlLibrary* sdl = SdlLibrary::Load(error);
   if (!sdl) return nullptr;
+  // The driver loads while SDL's video starts (it holds the loader's lock, so not while SDL
+  // itself loads), and is ready when the context is made.
+  GlDriverPreload preload;
   if (sdl->InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = std::string("no display: ") + sdl->GetError();
     return nullptr;

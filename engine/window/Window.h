@@ -5,6 +5,7 @@
 // window's close button quit; minimising or leaving the window hides the game (the social
 // service's hide callback pauses it) and coming back shows it again.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -21,6 +22,12 @@ struct WindowOptions {
   int width = 540;
   int height = 960;
   std::string title = "Pianopath";
+  // Work of the caller's that needs no window, done on the calling thread while the window
+  // opens on a thread of its own (SDL's video start, the GL driver's loading and the context
+  // take most of a start's time). The window's context is then the calling thread's, as
+  // without it. Called once, whether or not the window then opens; not when there is no
+  // display to open one on.
+  std::function<void()> whileWindowOpens;
 };
 
 class Window {
@@ -50,6 +57,8 @@ class Window {
 
  private:
   Window() = default;
+  // Opens the window with its context current on the calling thread.
+  static std::unique_ptr<Window> OpenHere(const WindowOptions& options, std::string& error);
   // A hidden window with an OpenGL 3.3 core context, multisampled or not; false with the
   // reason when the driver has none.
   bool TryContext(const WindowOptions& options, bool multisample, std::string& why);

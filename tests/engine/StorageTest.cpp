@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/platform/Log.h"
+#include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
 namespace engine {
@@ -361,31 +362,7 @@ TEST_F(StorageTest, DeleteRemovesOnlyFiles) {
   EXPECT_TRUE(fs::is_directory(dir_ / "folder"));
 }
 
-// Sets or clears one environment variable and puts it back afterwards.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
-    if (const char* old = std::getenv(name)) {
-      old_ = old;
-    }
-    Set(value);
-  }
-  ~ScopedEnv() { Set(old_); }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  void Set(const std::optional<std::string>& value) {
-    if (value) {
-      ::setenv(name_, value->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using testsupport::ScopedEnv;
 
 class StorageDataFolderTest : public testing::Test {
  protected:

@@ -36,7 +36,8 @@ class LowerHalfRed : public engine::FrameDrawer {
 class WindowGlTest : public ::testing::Test {
  protected:
   void Open(engine::WindowedRunOptions options = {}) {
-    options.window = {.width = 540, .height = 960};
+    options.window.width = 540;
+    options.window.height = 960;
     std::string error;
     run_ = engine::WindowedRun::Open(world_, options, error);
     if (!run_) GTEST_SKIP() << "no window to test: " << error;
@@ -63,6 +64,32 @@ TEST_F(WindowGlTest, OpensUprightWithAGl33ContextAndSetsTheScreen) {
   EXPECT_EQ(run_->window().drawableHeight(), 960);
   EXPECT_EQ(world_.screen.width, 540);
   EXPECT_EQ(world_.screen.height, 960);
+}
+
+// The caller's work runs once, on the caller's thread, while the window opens on another; the
+// context is then the caller's to draw with, as when the window opens on the caller's thread.
+TEST_F(WindowGlTest, WorkWhileTheWindowOpensRunsHereAndLeavesTheContextHere) {
+  int calls = 0;
+  std::thread::id thread;
+  engine::WindowedRunOptions options;
+  options.window.whileWindowOpens = [&] {
+    ++calls;
+    thread = std::this_thread::get_id();
+  };
+  Open(options);
+  if (!run_) return;
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(thread, std::this_thread::get_id());
+  EXPECT_NE(SDL_GL_GetCurrentContext(), nullptr);
+  // Drawn into and read back on this thread.
+  glClearColor(0.2f, 0.6f, 0.4f, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  unsigned char pixel[4] = {};
+  glReadPixels(270, 480, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  EXPECT_NEAR(pixel[0], 51, 1);
+  EXPECT_NEAR(pixel[1], 153, 1);
+  EXPECT_NEAR(pixel[2], 102, 1);
 }
 
 TEST_F(WindowGlTest, TheScreenshotIsTheDrawnFrameTopDown) {

@@ -18,6 +18,7 @@ const SdlLibrary* SdlLibrary::Load(std::string& error) {
            Resolve("SDL_QuitSubSystem", sdl.QuitSubSystem, failure) &&
            Resolve("SDL_GetError", sdl.GetError, failure) &&
            Resolve("SDL_SetHint", sdl.SetHint, failure) &&
+           Resolve("SDL_GetCurrentVideoDriver", sdl.GetCurrentVideoDriver, failure) &&
            Resolve("SDL_GL_ResetAttributes", sdl.GL_ResetAttributes, failure) &&
            Resolve("SDL_GL_SetAttribute", sdl.GL_SetAttribute, failure) &&
            Resolve("SDL_GL_GetAttribute", sdl.GL_GetAttribute, failure) &&

@@ -15,6 +15,7 @@ struct SdlLibrary {
   decltype(&::SDL_QuitSubSystem) QuitSubSystem;
   decltype(&::SDL_GetError) GetError;
   decltype(&::SDL_SetHint) SetHint;
+  decltype(&::SDL_GetCurrentVideoDriver) GetCurrentVideoDriver;
   decltype(&::SDL_GL_ResetAttributes) GL_ResetAttributes;
   decltype(&::SDL_GL_SetAttribute) GL_SetAttribute;
   decltype(&::SDL_GL_GetAttribute) GL_GetAttribute;

@@ -1,6 +1,7 @@
 #include "engine/window/Window.h"
 
 #include <cstdlib>
+#include <string_view>
 #include <thread>
 
 #include <SDL.h>
@@ -16,13 +17,24 @@ namespace engine {
 
 namespace {
 
+bool Set(const char* name) {
+  const char* value = std::getenv(name);
+  return value && *value;
+}
+
 bool HasDisplay() {
-  auto set = [](const char* name) {
-    const char* value = std::getenv(name);
-    return value && *value;
-  };
   // A video driver named outright (offscreen, kmsdrm) needs neither.
-  return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("SDL_VIDEODRIVER");
+  return Set("DISPLAY") || Set("WAYLAND_DISPLAY") || Set("SDL_VIDEODRIVER");
+}
+
+// Where neither X nor Wayland answers (DISPLAY names a server that is gone), SDL starts its
+// video on a driver that draws off screen, and the game would run where nobody sees it. That
+// counts as no display, unless SDL_VIDEODRIVER asked for such a driver.
+bool DrawsWhereNobodySees(const SdlLibrary& sdl) {
+  const char* driver = sdl.GetCurrentVideoDriver();
+  if (!driver || Set("SDL_VIDEODRIVER")) return false;
+  const std::string_view name = driver;
+  return name == "offscreen" || name == "dummy";
 }
 
 void AskForContext(const SdlLibrary& sdl, bool multisample) {
@@ -110,6 +122,13 @@ std::unique_ptr<Window> Window::OpenHere(const WindowOptions& options, std::stri
   GlDriverPreload preload;
   if (sdl->InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = std::string("no display: ") + sdl->GetError();
+    return nullptr;
+  }
+  if (DrawsWhereNobodySees(*sdl)) {
+    sdl->QuitSubSystem(SDL_INIT_VIDEO);
+    const char* display = std::getenv("DISPLAY");
+    error = std::string("no display: nothing answers at ") +
+            (display && *display ? "DISPLAY=" + std::string(display) : "WAYLAND_DISPLAY");
     return nullptr;
   }
   // A press counts once: SDL makes no touches from the mouse, and the input leaves out the

@@ -138,6 +138,16 @@ with tempfile.TemporaryDirectory() as tmp:
           f"the run without a display said {run.stderr!r}")
     check(run.stdout.count('"level":1') == 1, f"the run without a display played no level: {run.stdout!r}")
 
+    # A display named but gone (no server at DISPLAY, no Wayland): the same, not a game run in
+    # an invisible window off screen.
+    gone = dict(no_display, DISPLAY=":9876")
+    run = subprocess.run([GAME, "--autoplay", "--levels", "1", "--seed", "11", "--data-dir", str(tmp / "gone")],
+                         capture_output=True, text=True, timeout=120, env=gone)
+    lines = [line for line in run.stderr.splitlines() if "display" in line]
+    check(run.returncode == 0 and len(lines) == 1 and ":9876" in lines[0] and "running headless" in lines[0],
+          f"the run with a display that is gone exited {run.returncode} and said {run.stderr!r}")
+    check(run.stdout.count('"level":1') == 1, f"the run with a display that is gone played no level: {run.stdout!r}")
+
     # A display without OpenGL 3.3 (Mesa told to offer 3.0 only): the same, said of GL.
     run = windowed("--frames", "30", "--data-dir", str(tmp / "old-gl"),
                    env=dict(ENV, MESA_GL_VERSION_OVERRIDE="3.0"))

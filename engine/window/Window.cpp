@@ -97,7 +97,8 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
   std::string why;
   std::thread opener([&] {
     window = OpenHere(options, why);
-    if (window) window->sdl_->GL_MakeCurrent(window->window_, nullptr);  // for the caller's
+    // A context is current on one thread at a time: let go of it for the caller's.
+    if (window) window->sdl_->GL_MakeCurrent(window->window_, nullptr);
   });
   options.whileWindowOpens();
   opener.join();

@@ -1,0 +1,400 @@
+#include "game/level/KeyVisuals.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "engine/anim/Animation.h"
+#include "engine/assets/AssetDatabase.h"
+#include "engine/assets/Prefab.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/SceneCloner.h"
+#include "engine/core/World.h"
+#include "engine/platform/Log.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "game/level/Key.h"
+#include "game/level/LevelLogic.h"
+
+namespace game {
+
+namespace {
+
+// The sweeps of a frame: cells of the grid around the camera looked at for keys coming into
+// reach, and lent looks looked at for keys gone out of it (at least; a large pool is gone
+// through in LOOK_ROUNDS frames).
+constexpr int CELLS_PER_FRAME = 8;
+constexpr std::size_t LOOKS_PER_FRAME = 8;
+constexpr std::size_t LOOK_ROUNDS = 32;
+// The fastest walk (the bonus run with the finger up) covers about half a metre a frame; what
+// one sweep of the looks lags behind the camera, and how far the camera stands from the keys,
+// at most, are allowed for when the pools are made.
+constexpr float SWEEP_LAG = 16;
+constexpr float EYE_OFF_PATH = 32;
+// A camera moved farther than this between two frames has been put somewhere else: every key
+// is looked at again at once.
+constexpr float JUMP = KeyVisuals::CELL;
+// How far from the key's origin its look can reach, beyond the fog's end.
+constexpr float KEY_REACH = 3;
+
+bool IsPlainKey(const engine::GameObject& root, const engine::AssetDatabase& assets) {
+  const auto& components = root.components();
+  if (components.size() < 3 || !root.GetComponent<Key>()) return false;
+  if (!dynamic_cast<const engine::Animation*>(components.back().get())) return false;
+  const auto& children = root.transform().children();
+  if (children.size() != 1) return false;
+  const engine::GameObject& mesh = children[0]->gameObject();
+  if (!mesh.transform().children().empty() || mesh.components().size() != 3) return false;
+  if (!mesh.GetComponent<engine::MeshFilter>() || !mesh.GetComponent<engine::MeshRenderer>()) {
+    return false;
+  }
+  // Template instances inside the key would be left out of the lighter copy.
+  auto* prefab = dynamic_cast<const engine::Prefab*>(assets.AssetOf(&root));
+  return !prefab || (prefab->InstancesUnder(root).empty() && prefab->InstancesUnder(mesh).empty());
+}
+
+// The key's own object without its look: its header and every root component but the last
+// (the Animation), in order.
+std::unique_ptr<engine::GameObject> LighterCopy(const engine::GameObject& full) {
+  const auto& components = full.components();
+  auto lighter = std::make_unique<engine::GameObject>(full.name(), nullptr, components.size() - 1);
+  lighter->tag = full.tag;
+  lighter->layer = full.layer;
+  if (!full.activeSelf()) lighter->SetActive(false);
+  engine::Transform& to = lighter->transform();
+  const engine::Transform& from = full.transform();
+  to.SetLocalPosition(from.localPosition());
+  to.SetLocalRotation(from.localRotation());
+  to.SetLocalScale(from.localScale());
+  for (std::size_t i = 1; i + 1 < components.size(); ++i) {
+    std::unique_ptr<engine::Component> copy = engine::SceneCloner::CopyComponent(*components[i]);
+    if (!copy) return nullptr;
+    lighter->AddComponent(std::move(copy));
+  }
+  return lighter;
+}
+
+float SquaredDistance(engine::Vector3 a, engine::Vector3 b) {
+  const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+  return dx * dx + dy * dy + dz * dz;
+}
+
+}  // namespace
+
+KeyVisuals::Templates KeyVisuals::Templates::For(const LevelLogic& levelTemplate,
+                                                 const engine::AssetDatabase& assets) {
+  Templates made;
+  auto* prefab = dynamic_cast<const engine::Prefab*>(assets.AssetOf(&levelTemplate.gameObject()));
+  if (!prefab) return made;
+  std::vector<const engine::GameObject*> refused;
+  prefab->ForEachInstance([&](const engine::CompactInstance& instance) {
+    const engine::GameObject* source = instance.source.get();
+    if (!source) return;
+    for (const auto& kind : made.kinds_) {
+      if (kind->full == source) return;
+    }
+    if (std::find(refused.begin(), refused.end(), source) != refused.end()) return;
+    std::unique_ptr<engine::GameObject> lighter;
+    if (IsPlainKey(*source, assets)) lighter = LighterCopy(*source);
+    if (!lighter) {
+      refused.push_back(source);
+      return;
+    }
+    auto kind = std::make_unique<Kind>();
+    kind->full = source;
+    kind->lighter = std::move(lighter);
+    made.kinds_.push_back(std::move(kind));
+  });
+  for (const auto& kind : made.kinds_) {
+    made.standIns_.push_back({kind->full, kind->lighter.get(), &kind->copies});
+  }
+  return made;
+}
+
+KeyVisuals::KeyVisuals() = default;
+KeyVisuals::~KeyVisuals() = default;
+
+std::int64_t KeyVisuals::CellId(int x, int z) {
+  return (static_cast<std::int64_t>(x) << 32) + static_cast<std::int64_t>(static_cast<std::uint32_t>(z));
+}
+
+int KeyVisuals::CellCoordinate(float metres) const {
+  const float cell = std::floor(metres / CELL);
+  // Far outside any level; the clamp only keeps the conversion defined.
+  return static_cast<int>(std::clamp(cell, -1e9f, 1e9f));
+}
+
+engine::Vector3 KeyVisuals::Eye() const {
+  if (engine::Camera* camera = engine::Camera::main(world())) return camera->transform().position();
+  if (LevelLogic* level = GetComponent<LevelLogic>(); level && level->mainPlayer()) {
+    return level->mainPlayer()->transform().position();
+  }
+  return transform().position();
+}
+
+void KeyVisuals::Begin(Templates templates) {
+  templates_ = std::move(templates);
+  const engine::World& w = world();
+  const float fogEnd = w.renderSettings.fog ? w.renderSettings.fogEndDistance : 0;
+  if (fogEnd <= 0) {
+    // Nothing fades out of sight: every key keeps a look.
+    reachIn_ = reachOut_ = INFINITY;
+  } else {
+    reachIn_ = fogEnd + KEY_REACH + MARGIN;
+    reachOut_ = reachIn_ + MARGIN;
+  }
+
+  // The keys, by kind, in cells of the ground plane.
+  std::vector<std::pair<std::int64_t, std::uint32_t>> byCell;
+  std::size_t total = 0;
+  for (const auto& kind : templates_.kinds_) total += kind->copies.size();
+  entries_.reserve(total);
+  byCell.reserve(total);
+  std::vector<Entry> unsorted;
+  unsorted.reserve(total);
+  for (const auto& kind : templates_.kinds_) {
+    if (groups_.size() == UINT8_MAX) break;  // a level of that many kinds keeps the rest bare
+    const auto group = static_cast<std::uint8_t>(groups_.size());
+    groups_.push_back({kind->full, {}, 0});
+    for (engine::GameObject* copy : kind->copies) {
+      Key* key = copy->GetComponent<Key>();
+      if (!key || copy->destroyPending()) continue;
+      // Room for the look, so that lending it allocates nothing.
+      copy->transform().ReserveChildren(1);
+      groups_[group].keys += 1;
+      Entry entry;
+      entry.key = key;
+      entry.group = group;
+      const engine::Vector3 at = copy->transform().position();
+      byCell.emplace_back(CellId(CellCoordinate(at.x), CellCoordinate(at.z)),
+                          static_cast<std::uint32_t>(unsorted.size()));
+      unsorted.push_back(entry);
+    }
+    // The copies were only needed to find the keys.
+    std::vector<engine::GameObject*>().swap(kind->copies);
+  }
+  std::stable_sort(byCell.begin(), byCell.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (std::size_t i = 0; i < byCell.size(); ++i) {
+    if (i == 0 || byCell[i].first != byCell[i - 1].first) {
+      cells_.push_back({byCell[i].first, static_cast<std::uint32_t>(i)});
+    }
+    entries_.push_back(unsorted[byCell[i].second]);
+  }
+  cells_.shrink_to_fit();
+
+  const int reachCells =
+      std::isfinite(reachOut_)
+          ? static_cast<int>(std::ceil((reachOut_ + SWEEP_LAG + EYE_OFF_PATH) / CELL)) + 1
+          : INT32_MAX / 4;
+  sweepCells_ = std::isfinite(reachIn_) ? 2 * (static_cast<int>(std::ceil(reachIn_ / CELL)) + 1) + 1
+                                        : 1;
+  // The looks are made active, so that the lists of active renderers and animations have
+  // room for all of them, then wait under an inactive holder.
+  engine::GameObject* holder = world().CreateGameObject("Key looks", &transform());
+  holder_ = holder;
+  for (std::size_t g = 0; g < groups_.size(); ++g) {
+    MakeLooks(static_cast<std::uint8_t>(g), PoolNeeded(static_cast<std::uint8_t>(g), reachCells));
+  }
+  holder->SetActive(false);
+  begun_ = true;
+  lastEye_ = Eye();
+  SweepAll(lastEye_);
+}
+
+std::size_t KeyVisuals::PoolNeeded(std::uint8_t group, int reachCells) const {
+  const std::size_t keys = groups_[group].keys;
+  if (cells_.empty()) return 0;
+  // The most keys of the group in any square of cells the camera can see from a cell with
+  // keys: counted with sums over the grid of the cells' box.
+  int minX = INT32_MAX, maxX = INT32_MIN, minZ = INT32_MAX, maxZ = INT32_MIN;
+  for (const Cell& cell : cells_) {
+    const int x = static_cast<int>(cell.id >> 32);
+    const int z = static_cast<int>(static_cast<std::int32_t>(cell.id & 0xFFFFFFFF));
+    minX = std::min(minX, x), maxX = std::max(maxX, x);
+    minZ = std::min(minZ, z), maxZ = std::max(maxZ, z);
+  }
+  const long long width = static_cast<long long>(maxX) - minX + 1;
+  const long long depth = static_cast<long long>(maxZ) - minZ + 1;
+  if (width > 4096 || depth > 4096 || reachCells > 4096) return keys;
+  std::vector<std::uint32_t> sums(static_cast<std::size_t>((width + 1) * (depth + 1)), 0);
+  auto at = [&](long long x, long long z) -> std::uint32_t& {
+    return sums[static_cast<std::size_t>(z * (width + 1) + x)];
+  };
+  for (std::size_t c = 0; c < cells_.size(); ++c) {
+    const std::uint32_t end =
+        c + 1 < cells_.size() ? cells_[c + 1].first : static_cast<std::uint32_t>(entries_.size());
+    std::uint32_t count = 0;
+    for (std::uint32_t i = cells_[c].first; i < end; ++i) count += entries_[i].group == group;
+    const long long x = (cells_[c].id >> 32) - minX;
+    const long long z = static_cast<std::int32_t>(cells_[c].id & 0xFFFFFFFF) - minZ;
+    at(x + 1, z + 1) += count;
+  }
+  for (long long z = 1; z <= depth; ++z) {
+    for (long long x = 1; x <= width; ++x) at(x, z) += at(x - 1, z) + at(x, z - 1) - at(x - 1, z - 1);
+  }
+  std::size_t most = 0;
+  for (const Cell& cell : cells_) {
+    const long long x = (cell.id >> 32) - minX;
+    const long long z = static_cast<std::int32_t>(cell.id & 0xFFFFFFFF) - minZ;
+    const long long x0 = std::max(0LL, x - reachCells), x1 = std::min(width, x + reachCells + 1);
+    const long long z0 = std::max(0LL, z - reachCells), z1 = std::min(depth, z + reachCells + 1);
+    const std::size_t inside = at(x1, z1) - at(x0, z1) - at(x1, z0) + at(x0, z0);
+    most = std::max(most, inside);
+  }
+  return std::min(most, keys);
+}
+
+void KeyVisuals::MakeLooks(std::uint8_t group, std::size_t count) {
+  Group& g = groups_[group];
+  engine::Transform* parent = &holder_->transform();
+  const engine::GameObject& full = *g.full;
+  const auto* animation = static_cast<const engine::Animation*>(full.components().back().get());
+  const engine::GameObject& meshTemplate = full.transform().children()[0]->gameObject();
+  engine::World& w = world();
+  count = std::min<std::size_t>(count, NONE - looks_.size());
+  g.spare.reserve(count);
+  looks_.reserve(looks_.size() + count);
+  for (std::size_t i = 0; i < count; ++i) {
+    engine::GameObject* object = w.CreateGameObject(full.name() + " look", parent);
+    object->tag = full.tag;
+    object->layer = full.layer;
+    engine::GameObject* mesh = w.Instantiate(meshTemplate, &object->transform());
+    mesh->SetName(meshTemplate.name());
+    std::unique_ptr<engine::Component> player = engine::SceneCloner::CopyComponent(*animation);
+    auto* playing = static_cast<engine::Animation*>(object->AddComponent(std::move(player)));
+    Look look;
+    look.object = object;
+    look.renderer = mesh->GetComponent<engine::MeshRenderer>();
+    look.animation = playing;
+    look.group = group;
+    g.spare.push_back(static_cast<std::uint16_t>(looks_.size()));
+    looks_.push_back(look);
+  }
+  spareCount_ += count;
+}
+
+bool KeyVisuals::Returnable(const Entry& entry) const {
+  const Key* key = entry.key.get();
+  if (key && key->fading()) return false;
+  const engine::Animation* animation = looks_[entry.look].animation.get();
+  return !animation || !animation->IsPlaying();
+}
+
+void KeyVisuals::Lend(std::uint32_t index) {
+  Entry& entry = entries_[index];
+  Key* key = entry.key.get();
+  if (!key) return;
+  Group& g = groups_[entry.group];
+  if (g.spare.empty()) {
+    if (!ranOutReported_) {
+      ranOutReported_ = true;
+      engine::Log::Warning("more keys are in sight than there are key looks made for this level: " +
+                           std::to_string(looks_.size()) + "; the farthest go without");
+    }
+    return;
+  }
+  const std::uint16_t index16 = g.spare.back();
+  g.spare.pop_back();
+  --spareCount_;
+  Look& look = looks_[index16];
+  look.entry = index;
+  entry.look = index16;
+  engine::GameObject* object = look.object.get();
+  engine::MeshRenderer* renderer = look.renderer.get();
+  if (!object || !renderer) return;
+  if (entry.hasColour) {
+    renderer->SetColor(entry.colour);
+  } else {
+    renderer->ClearColor();
+  }
+  // Its own placement is the identity: it stands where its key does.
+  object->transform().SetParent(&key->transform(), false);
+  key->r = renderer;
+  key->_animation = look.animation;
+}
+
+void KeyVisuals::TakeBack(std::uint32_t index) {
+  Entry& entry = entries_[index];
+  Look& look = looks_[entry.look];
+  if (engine::MeshRenderer* renderer = look.renderer.get()) {
+    entry.hasColour = renderer->hasOwnColor();
+    if (entry.hasColour) entry.colour = renderer->color();
+  }
+  if (Key* key = entry.key.get()) {
+    key->r = nullptr;
+    key->_animation = nullptr;
+  }
+  engine::GameObject* object = look.object.get();
+  if (object && holder_) object->transform().SetParent(&holder_->transform(), false);
+  groups_[look.group].spare.push_back(entry.look);
+  ++spareCount_;
+  look.entry = UINT32_MAX;
+  entry.look = NONE;
+}
+
+void KeyVisuals::SweepAll(engine::Vector3 eye) {
+  const float in = reachIn_ * reachIn_, out = reachOut_ * reachOut_;
+  // Looks back first, so that the pool has them for the keys now in reach.
+  for (std::uint32_t i = 0; i < entries_.size(); ++i) {
+    Entry& entry = entries_[i];
+    const Key* key = entry.key.get();
+    if (entry.look == NONE || !key) continue;
+    if (SquaredDistance(key->transform().position(), eye) > out && Returnable(entry)) TakeBack(i);
+  }
+  for (std::uint32_t i = 0; i < entries_.size(); ++i) {
+    Entry& entry = entries_[i];
+    const Key* key = entry.key.get();
+    if (entry.look != NONE || !key) continue;
+    if (SquaredDistance(key->transform().position(), eye) <= in) Lend(i);
+  }
+}
+
+void KeyVisuals::SweepSome(engine::Vector3 eye) {
+  const float in = reachIn_ * reachIn_, out = reachOut_ * reachOut_;
+  const std::size_t looks = std::max(LOOKS_PER_FRAME, looks_.size() / LOOK_ROUNDS);
+  for (std::size_t n = 0; n < looks && !looks_.empty(); ++n) {
+    lookCursor_ = (lookCursor_ + 1) % looks_.size();
+    const Look& look = looks_[lookCursor_];
+    if (look.entry == UINT32_MAX) continue;
+    const Entry& entry = entries_[look.entry];
+    const Key* key = entry.key.get();
+    if (!key || (SquaredDistance(key->transform().position(), eye) > out && Returnable(entry))) {
+      TakeBack(look.entry);
+    }
+  }
+  const int cx = CellCoordinate(eye.x), cz = CellCoordinate(eye.z);
+  const std::size_t square = static_cast<std::size_t>(sweepCells_) * sweepCells_;
+  const int half = sweepCells_ / 2;
+  for (int n = 0; n < CELLS_PER_FRAME; ++n) {
+    cellCursor_ = (cellCursor_ + 1) % square;
+    const int x = cx - half + static_cast<int>(cellCursor_ % sweepCells_);
+    const int z = cz - half + static_cast<int>(cellCursor_ / sweepCells_);
+    const std::int64_t id = CellId(x, z);
+    auto found = std::lower_bound(cells_.begin(), cells_.end(), id,
+                                  [](const Cell& cell, std::int64_t wanted) { return cell.id < wanted; });
+    if (found == cells_.end() || found->id != id) continue;
+    const std::uint32_t end = found + 1 != cells_.end() ? (found + 1)->first
+                                                        : static_cast<std::uint32_t>(entries_.size());
+    for (std::uint32_t i = found->first; i < end; ++i) {
+      const Entry& entry = entries_[i];
+      const Key* key = entry.key.get();
+      if (entry.look != NONE || !key) continue;
+      if (SquaredDistance(key->transform().position(), eye) <= in) Lend(i);
+    }
+  }
+}
+
+void KeyVisuals::LateUpdate() {
+  if (!begun_) return;
+  const engine::Vector3 eye = Eye();
+  if (SquaredDistance(eye, lastEye_) > JUMP * JUMP) {
+    SweepAll(eye);
+  } else {
+    SweepSome(eye);
+  }
+  lastEye_ = eye;
+}
+
+}  // namespace game

@@ -282,11 +282,21 @@ GameObject* SceneCloner::CloneInstance(const CompactInstance& instance, Transfor
   const GameObject* from = TemplateOf(instance, *root);
   GameObject* copy = CloneObject(*from, &instance, parent, owner, inner);
   if (from != root) {
+    // The parts left out would have been made last (the lighter template is the first part
+    // of the original): the copies made after this one are numbered as after a whole one.
+    Object::SkipInstanceIds(IdsOf(*root) - IdsOf(*from));
     for (const StandIn& standIn : standIns_) {
       if (standIn.lighter == from && standIn.copies) standIn.copies->push_back(copy);
     }
   }
   return copy;
+}
+
+int SceneCloner::IdsOf(const GameObject& object) {
+  // The object, and each of its components (its Transform among them).
+  int ids = 1 + static_cast<int>(object.components_.size());
+  for (const Transform* child : object.transform().children_) ids += IdsOf(child->gameObject());
+  return ids;
 }
 
 const GameObject* SceneCloner::TemplateOf(const CompactInstance& instance,

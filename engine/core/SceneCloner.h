@@ -96,6 +96,8 @@ class SceneCloner {
                      std::vector<std::unique_ptr<GameObject>>& owner, std::uint32_t scope);
   // The template to copy for `instance`: its own, or a stand-in that has what it changes.
   const GameObject* TemplateOf(const CompactInstance& instance, const GameObject& root) const;
+  // How many instance ids a copy of the object's hierarchy takes.
+  static int IdsOf(const GameObject& object);
   void IndexRemap();
   std::unique_ptr<Object> Create(const std::type_info& type);
 

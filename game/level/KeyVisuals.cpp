@@ -21,10 +21,10 @@ namespace game {
 
 namespace {
 
-// The sweeps of a frame: cells of the grid around the camera looked at for keys coming into
-// reach, and lent looks looked at for keys gone out of it (at least; a large pool is gone
-// through in LOOK_ROUNDS frames).
-constexpr int CELLS_PER_FRAME = 8;
+// The sweeps of a frame: keys of the cells around the camera looked at for coming into reach,
+// and lent looks looked at for keys gone out of it (at least; a large pool is gone through in
+// LOOK_ROUNDS frames).
+constexpr int KEYS_PER_FRAME = 32;
 constexpr std::size_t LOOKS_PER_FRAME = 8;
 constexpr std::size_t LOOK_ROUNDS = 32;
 // The fastest walk (the bonus run with the finger up) covers about half a metre a frame; what
@@ -84,6 +84,7 @@ float SquaredDistance(engine::Vector3 a, engine::Vector3 b) {
 
 KeyVisuals::Templates KeyVisuals::Templates::For(const LevelLogic& levelTemplate,
                                                  const engine::AssetDatabase& assets) {
+  engine::Object::IdsApart apart;
   Templates made;
   auto* prefab = dynamic_cast<const engine::Prefab*>(assets.AssetOf(&levelTemplate.gameObject()));
   if (!prefab) return made;
@@ -112,11 +113,25 @@ KeyVisuals::Templates KeyVisuals::Templates::For(const LevelLogic& levelTemplate
   return made;
 }
 
+KeyVisuals* KeyVisuals::AddTo(LevelLogic& level, Templates templates) {
+  engine::Object::IdsApart apart;
+  auto* visuals = level.gameObject().AddComponent<KeyVisuals>();
+  visuals->Begin(std::move(templates));
+  return visuals;
+}
+
 KeyVisuals::KeyVisuals() = default;
 KeyVisuals::~KeyVisuals() = default;
 
+// Ordered by column (x), then by z within a column, so that a column's cells in a range of z
+// lie side by side in cells_, and their keys in entries_.
 std::int64_t KeyVisuals::CellId(int x, int z) {
-  return (static_cast<std::int64_t>(x) << 32) + static_cast<std::int64_t>(static_cast<std::uint32_t>(z));
+  return static_cast<std::int64_t>(x) * (std::int64_t{1} << 32) + (static_cast<std::int64_t>(z) + Z_BIAS);
+}
+
+int KeyVisuals::CellX(std::int64_t id) { return static_cast<int>(id >> 32); }
+int KeyVisuals::CellZ(std::int64_t id) {
+  return static_cast<int>((id & 0xFFFFFFFF) - Z_BIAS);
 }
 
 int KeyVisuals::CellCoordinate(float metres) const {
@@ -188,16 +203,16 @@ void KeyVisuals::Begin(Templates templates) {
       std::isfinite(reachOut_)
           ? static_cast<int>(std::ceil((reachOut_ + SWEEP_LAG + EYE_OFF_PATH) / CELL)) + 1
           : INT32_MAX / 4;
-  sweepCells_ = std::isfinite(reachIn_) ? 2 * (static_cast<int>(std::ceil(reachIn_ / CELL)) + 1) + 1
-                                        : 1;
-  // The looks are made active, so that the lists of active renderers and animations have
-  // room for all of them, then wait under an inactive holder.
+  sweepReach_ = std::isfinite(reachIn_) ? static_cast<int>(std::ceil(reachIn_ / CELL)) + 1 : 0;
+  // The looks wait under a holder of their own, active, with their renderers off: the
+  // animations stay members of their system, whose lists then never change size in play,
+  // and the list of enabled renderers has room for every look from their first enabling.
   engine::GameObject* holder = world().CreateGameObject("Key looks", &transform());
   holder_ = holder;
   for (std::size_t g = 0; g < groups_.size(); ++g) {
     MakeLooks(static_cast<std::uint8_t>(g), PoolNeeded(static_cast<std::uint8_t>(g), reachCells));
   }
-  holder->SetActive(false);
+  for (const Look& look : looks_) look.renderer->SetEnabled(false);
   begun_ = true;
   lastEye_ = Eye();
   SweepAll(lastEye_);
@@ -210,8 +225,8 @@ std::size_t KeyVisuals::PoolNeeded(std::uint8_t group, int reachCells) const {
   // keys: counted with sums over the grid of the cells' box.
   int minX = INT32_MAX, maxX = INT32_MIN, minZ = INT32_MAX, maxZ = INT32_MIN;
   for (const Cell& cell : cells_) {
-    const int x = static_cast<int>(cell.id >> 32);
-    const int z = static_cast<int>(static_cast<std::int32_t>(cell.id & 0xFFFFFFFF));
+    const int x = CellX(cell.id);
+    const int z = CellZ(cell.id);
     minX = std::min(minX, x), maxX = std::max(maxX, x);
     minZ = std::min(minZ, z), maxZ = std::max(maxZ, z);
   }
@@ -227,8 +242,8 @@ std::size_t KeyVisuals::PoolNeeded(std::uint8_t group, int reachCells) const {
         c + 1 < cells_.size() ? cells_[c + 1].first : static_cast<std::uint32_t>(entries_.size());
     std::uint32_t count = 0;
     for (std::uint32_t i = cells_[c].first; i < end; ++i) count += entries_[i].group == group;
-    const long long x = (cells_[c].id >> 32) - minX;
-    const long long z = static_cast<std::int32_t>(cells_[c].id & 0xFFFFFFFF) - minZ;
+    const long long x = static_cast<long long>(CellX(cells_[c].id)) - minX;
+    const long long z = static_cast<long long>(CellZ(cells_[c].id)) - minZ;
     at(x + 1, z + 1) += count;
   }
   for (long long z = 1; z <= depth; ++z) {
@@ -236,8 +251,8 @@ std::size_t KeyVisuals::PoolNeeded(std::uint8_t group, int reachCells) const {
   }
   std::size_t most = 0;
   for (const Cell& cell : cells_) {
-    const long long x = (cell.id >> 32) - minX;
-    const long long z = static_cast<std::int32_t>(cell.id & 0xFFFFFFFF) - minZ;
+    const long long x = static_cast<long long>(CellX(cell.id)) - minX;
+    const long long z = static_cast<long long>(CellZ(cell.id)) - minZ;
     const long long x0 = std::max(0LL, x - reachCells), x1 = std::min(width, x + reachCells + 1);
     const long long z0 = std::max(0LL, z - reachCells), z1 = std::min(depth, z + reachCells + 1);
     const std::size_t inside = at(x1, z1) - at(x0, z1) - at(x1, z0) + at(x0, z0);
@@ -267,6 +282,13 @@ void KeyVisuals::MakeLooks(std::uint8_t group, std::size_t count) {
     Look look;
     look.object = object;
     look.renderer = mesh->GetComponent<engine::MeshRenderer>();
+    // The shape is built now, before the level is first drawn: whole keys had theirs built by
+    // that first drawing ahead of the shapes of what follows them in the level (the bonus
+    // run, the finish), and the renderer orders its batches by mesh, so the draws keep their
+    // order (where two surfaces meet at one depth, the first drawn shows).
+    if (i == 0) {
+      if (const auto* filter = mesh->GetComponent<engine::MeshFilter>()) filter->mesh();
+    }
     look.animation = playing;
     look.group = group;
     g.spare.push_back(static_cast<std::uint16_t>(looks_.size()));
@@ -311,6 +333,7 @@ void KeyVisuals::Lend(std::uint32_t index) {
   }
   // Its own placement is the identity: it stands where its key does.
   object->transform().SetParent(&key->transform(), false);
+  renderer->SetEnabled(true);
   key->r = renderer;
   key->_animation = look.animation;
 }
@@ -321,6 +344,7 @@ void KeyVisuals::TakeBack(std::uint32_t index) {
   if (engine::MeshRenderer* renderer = look.renderer.get()) {
     entry.hasColour = renderer->hasOwnColor();
     if (entry.hasColour) entry.colour = renderer->color();
+    renderer->SetEnabled(false);
   }
   if (Key* key = entry.key.get()) {
     key->r = nullptr;
@@ -364,25 +388,30 @@ void KeyVisuals::SweepSome(engine::Vector3 eye) {
       TakeBack(look.entry);
     }
   }
+  // The keys of the cells around the eye's, a column of cells after another, so many a frame.
   const int cx = CellCoordinate(eye.x), cz = CellCoordinate(eye.z);
-  const std::size_t square = static_cast<std::size_t>(sweepCells_) * sweepCells_;
-  const int half = sweepCells_ / 2;
-  for (int n = 0; n < CELLS_PER_FRAME; ++n) {
-    cellCursor_ = (cellCursor_ + 1) % square;
-    const int x = cx - half + static_cast<int>(cellCursor_ % sweepCells_);
-    const int z = cz - half + static_cast<int>(cellCursor_ / sweepCells_);
-    const std::int64_t id = CellId(x, z);
-    auto found = std::lower_bound(cells_.begin(), cells_.end(), id,
-                                  [](const Cell& cell, std::int64_t wanted) { return cell.id < wanted; });
-    if (found == cells_.end() || found->id != id) continue;
-    const std::uint32_t end = found + 1 != cells_.end() ? (found + 1)->first
-                                                        : static_cast<std::uint32_t>(entries_.size());
-    for (std::uint32_t i = found->first; i < end; ++i) {
-      const Entry& entry = entries_[i];
-      const Key* key = entry.key.get();
-      if (entry.look != NONE || !key) continue;
-      if (SquaredDistance(key->transform().position(), eye) <= in) Lend(i);
+  int budget = KEYS_PER_FRAME;
+  for (int columns = 0; budget > 0;) {
+    if (next_ >= runEnd_) {
+      if (++columns > 2 * sweepReach_ + 1) break;  // no key in reach at all
+      column_ = column_ < cx - sweepReach_ || column_ >= cx + sweepReach_ ? cx - sweepReach_
+                                                                          : column_ + 1;
+      auto byId = [](const Cell& cell, std::int64_t wanted) { return cell.id < wanted; };
+      auto first = std::lower_bound(cells_.begin(), cells_.end(),
+                                    CellId(column_, cz - sweepReach_), byId);
+      auto last = std::lower_bound(first, cells_.end(), CellId(column_, cz + sweepReach_ + 1), byId);
+      next_ = first == cells_.end() ? 0 : first->first;
+      runEnd_ = first == last ? next_
+                              : last == cells_.end() ? static_cast<std::uint32_t>(entries_.size())
+                                                     : last->first;
+      continue;
     }
+    const std::uint32_t i = next_++;
+    --budget;
+    const Entry& entry = entries_[i];
+    const Key* key = entry.key.get();
+    if (entry.look != NONE || !key) continue;
+    if (SquaredDistance(key->transform().position(), eye) <= in) Lend(i);
   }
 }
 

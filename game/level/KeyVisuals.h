@@ -56,16 +56,17 @@ class KeyVisuals : public engine::Behaviour {
   };
 
   // Farther than the fog's end by this, a look may go back; nearer, a key gets one.
-  static constexpr float MARGIN = 8;
+  static constexpr float MARGIN = 16;
   // Cells of the key grid are this wide (metres, on the ground plane).
   static constexpr float CELL = 16;
 
   KeyVisuals();
   ~KeyVisuals() override;
 
-  // Takes over the keys copied from `templates`' stand-ins (the level is copied already),
-  // makes the pools of looks and lends them around the camera.
-  void Begin(Templates templates);
+  // Puts one on the level, copied already from the template `templates` were made for: it
+  // takes over the keys copied from their stand-ins, makes the pools of looks and lends them
+  // around the camera. What it makes is numbered apart (see Object::IdsApart).
+  static KeyVisuals* AddTo(LevelLogic& level, Templates templates);
   void LateUpdate() override;
 
   std::size_t keyCount() const { return entries_.size(); }
@@ -98,7 +99,12 @@ class KeyVisuals : public engine::Behaviour {
   };
   static constexpr std::uint16_t NONE = UINT16_MAX;
 
+  void Begin(Templates templates);
+
+  static constexpr std::int64_t Z_BIAS = std::int64_t{1} << 31;
   static std::int64_t CellId(int x, int z);
+  static int CellX(std::int64_t id);
+  static int CellZ(std::int64_t id);
   int CellCoordinate(float metres) const;
   // The position the fog is measured from: the main camera, else the character, else the level.
   engine::Vector3 Eye() const;
@@ -112,7 +118,7 @@ class KeyVisuals : public engine::Behaviour {
   void SweepSome(engine::Vector3 eye);
 
   Templates templates_;  // the lighter templates outlive the copies made from them
-  // Where the looks not lent wait, inactive.
+  // Where the looks not lent wait, drawing nothing.
   engine::Ref<engine::GameObject> holder_;
   std::vector<Entry> entries_;
   std::vector<Cell> cells_;
@@ -121,8 +127,12 @@ class KeyVisuals : public engine::Behaviour {
   std::size_t spareCount_ = 0;
   float reachIn_ = 0;
   float reachOut_ = 0;
-  int sweepCells_ = 0;    // the cells around the eye's that the sweep visits: a square this wide
-  std::size_t cellCursor_ = 0;
+  // The sweep for keys coming into reach: the cells up to this many from the eye's, by column;
+  // the column it is in, and the keys of that column's cells still to look at.
+  int sweepReach_ = 0;
+  int column_ = INT32_MIN;
+  std::uint32_t next_ = 0;
+  std::uint32_t runEnd_ = 0;
   std::size_t lookCursor_ = 0;
   engine::Vector3 lastEye_;
   bool begun_ = false;

@@ -165,7 +165,7 @@ void GameManager::GenerateLevel(const LevelLogic* levelTemplate) {
   // The plain keys come without their looks, which a pool lends to those near the camera.
   KeyVisuals::Templates keyLooks = KeyVisuals::Templates::For(*levelTemplate, world().assets());
   LevelLogic* copy = world().Instantiate(*levelTemplate, keyLooks.standIns());
-  if (!keyLooks.empty()) copy->gameObject().AddComponent<KeyVisuals>()->Begin(std::move(keyLooks));
+  if (!keyLooks.empty()) KeyVisuals::AddTo(*copy, std::move(keyLooks));
   if (ParticlesPoolSystem* pool = ParticlesPoolSystem::Instance.get()) pool->PrepareFor(*copy);
   SetSceneColors(level.Type == LevelType::Bonus, level.Randomly_Selected,
                  copy->useRandomColorScheme, copy->colorSchemeIndex);

@@ -25,6 +25,7 @@ namespace {
 // and lent looks looked at for keys gone out of it (at least; a large pool is gone through in
 // LOOK_ROUNDS frames).
 constexpr int KEYS_PER_FRAME = 32;
+constexpr int COLUMN_COST = 8;
 constexpr std::size_t LOOKS_PER_FRAME = 8;
 constexpr std::size_t LOOK_ROUNDS = 32;
 // The fastest walk (the bonus run with the finger up) covers about half a metre a frame; what
@@ -136,7 +137,8 @@ int KeyVisuals::CellZ(std::int64_t id) {
 
 int KeyVisuals::CellCoordinate(float metres) const {
   const float cell = std::floor(metres / CELL);
-  // Far outside any level; the clamp only keeps the conversion defined.
+  // Far outside any level (or not a number): the clamp only keeps the conversion defined.
+  if (std::isnan(cell)) return 0;
   return static_cast<int>(std::clamp(cell, -1e9f, 1e9f));
 }
 
@@ -181,8 +183,8 @@ void KeyVisuals::Begin(Templates templates) {
       Entry entry;
       entry.key = key;
       entry.group = group;
-      const engine::Vector3 at = copy->transform().position();
-      byCell.emplace_back(CellId(CellCoordinate(at.x), CellCoordinate(at.z)),
+      entry.at = copy->transform().position();
+      byCell.emplace_back(CellId(CellCoordinate(entry.at.x), CellCoordinate(entry.at.z)),
                           static_cast<std::uint32_t>(unsorted.size()));
       unsorted.push_back(entry);
     }
@@ -362,16 +364,12 @@ void KeyVisuals::SweepAll(engine::Vector3 eye) {
   const float in = reachIn_ * reachIn_, out = reachOut_ * reachOut_;
   // Looks back first, so that the pool has them for the keys now in reach.
   for (std::uint32_t i = 0; i < entries_.size(); ++i) {
-    Entry& entry = entries_[i];
-    const Key* key = entry.key.get();
-    if (entry.look == NONE || !key) continue;
-    if (SquaredDistance(key->transform().position(), eye) > out && Returnable(entry)) TakeBack(i);
+    const Entry& entry = entries_[i];
+    if (entry.look != NONE && SquaredDistance(entry.at, eye) > out && Returnable(entry)) TakeBack(i);
   }
   for (std::uint32_t i = 0; i < entries_.size(); ++i) {
-    Entry& entry = entries_[i];
-    const Key* key = entry.key.get();
-    if (entry.look != NONE || !key) continue;
-    if (SquaredDistance(key->transform().position(), eye) <= in) Lend(i);
+    const Entry& entry = entries_[i];
+    if (entry.look == NONE && SquaredDistance(entry.at, eye) <= in) Lend(i);
   }
 }
 
@@ -383,10 +381,7 @@ void KeyVisuals::SweepSome(engine::Vector3 eye) {
     const Look& look = looks_[lookCursor_];
     if (look.entry == UINT32_MAX) continue;
     const Entry& entry = entries_[look.entry];
-    const Key* key = entry.key.get();
-    if (!key || (SquaredDistance(key->transform().position(), eye) > out && Returnable(entry))) {
-      TakeBack(look.entry);
-    }
+    if (SquaredDistance(entry.at, eye) > out && Returnable(entry)) TakeBack(look.entry);
   }
   // The keys of the cells around the eye's, a column of cells after another, so many a frame.
   const int cx = CellCoordinate(eye.x), cz = CellCoordinate(eye.z);
@@ -394,6 +389,9 @@ void KeyVisuals::SweepSome(engine::Vector3 eye) {
   for (int columns = 0; budget > 0;) {
     if (next_ >= runEnd_) {
       if (++columns > 2 * sweepReach_ + 1) break;  // no key in reach at all
+      // Finding a column's keys costs about as much as looking at a few of them: on a level
+      // whose keys fill few of the columns, a frame goes through several, not all.
+      budget -= COLUMN_COST;
       column_ = column_ < cx - sweepReach_ || column_ >= cx + sweepReach_ ? cx - sweepReach_
                                                                           : column_ + 1;
       auto byId = [](const Cell& cell, std::int64_t wanted) { return cell.id < wanted; };
@@ -409,9 +407,7 @@ void KeyVisuals::SweepSome(engine::Vector3 eye) {
     const std::uint32_t i = next_++;
     --budget;
     const Entry& entry = entries_[i];
-    const Key* key = entry.key.get();
-    if (entry.look != NONE || !key) continue;
-    if (SquaredDistance(key->transform().position(), eye) <= in) Lend(i);
+    if (entry.look == NONE && SquaredDistance(entry.at, eye) <= in) Lend(i);
   }
 }
 

@@ -77,6 +77,9 @@ class KeyVisuals : public engine::Behaviour {
   struct Entry {
     engine::Ref<Key> key;
     engine::Color colour;  // its own colour while it has no look (when hasColour)
+    // Where the key stands: keys stay where the level lays them, and the sweeps read their
+    // places side by side rather than from each key's object.
+    engine::Vector3 at;
     std::uint16_t look = NONE;
     std::uint8_t group = 0;
     bool hasColour = false;

@@ -260,7 +260,9 @@ TEST_F(CompactInstanceTest, StandInsCopyTheInstancesTheyCanHold) {
   const engine::StandIn standIn{&original, &lighter, &copies};
 
   engine::World world(compact_);
+  const int before = world.CreateGameObject("before")->GetInstanceID();
   GameObject* copy = world.Instantiate(*row->root(), std::span(&standIn, 1));
+  const int after = world.CreateGameObject("after")->GetInstanceID();
   ASSERT_EQ(copy->transform().childCount(), 3);
   GameObject& plain = copy->transform().Find("Plain")->gameObject();
   GameObject& playing = copy->transform().Find("Playing")->gameObject();
@@ -288,9 +290,22 @@ TEST_F(CompactInstanceTest, StandInsCopyTheInstancesTheyCanHold) {
   ASSERT_NE(playing.GetComponent<engine::Animation>(), nullptr);
   EXPECT_TRUE(playing.GetComponent<engine::Animation>()->playAutomatically);
 
-  // Without stand-ins the same template copies whole.
+  // Without stand-ins the same template copies whole, and what is made next is numbered as
+  // after the lighter copy: the ids the left-out parts would have taken were skipped.
+  const int wholeBefore = world.CreateGameObject("before")->GetInstanceID();
   GameObject* whole = world.Instantiate(*row->root());
+  const int wholeAfter = world.CreateGameObject("after")->GetInstanceID();
   for (engine::Transform* child : whole->transform().children()) {
     EXPECT_EQ(child->gameObject().components().size(), 3u) << child->gameObject().name();
   }
+  EXPECT_EQ(after - before, wholeAfter - wholeBefore);
+
+  // What is made apart is numbered apart, and leaves the others' numbering as it was.
+  int apartId = 0;
+  {
+    engine::Object::IdsApart apart;
+    apartId = world.CreateGameObject("apart")->GetInstanceID();
+  }
+  EXPECT_LT(apartId, 0);
+  EXPECT_EQ(world.CreateGameObject("next")->GetInstanceID(), wholeAfter + 2);
 }

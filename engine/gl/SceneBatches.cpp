@@ -151,7 +151,10 @@ void SceneBatches::Build(std::span<MeshRenderer* const> renderers, const BatchVi
     const Group& x = groups_[a];
     const Group& y = groups_[b];
     if (x.pass != y.pass) return x.pass < y.pass;
-    if (x.mesh != y.mesh) return std::less<const Mesh*>()(x.mesh, y.mesh);
+    if (x.mesh != y.mesh) {
+      if (x.mesh->serial != y.mesh->serial) return x.mesh->serial < y.mesh->serial;
+      return std::less<const Mesh*>()(x.mesh, y.mesh);
+    }
     return std::less<const Texture*>()(x.texture, y.texture);
   });
   std::uint32_t first = 0;

@@ -286,8 +286,9 @@ void KeyVisuals::MakeLooks(std::uint8_t group, std::size_t count) {
     look.renderer = mesh->GetComponent<engine::MeshRenderer>();
     // The shape is built now, before the level is first drawn: whole keys had theirs built by
     // that first drawing ahead of the shapes of what follows them in the level (the bonus
-    // run, the finish), and the renderer orders its batches by mesh, so the draws keep their
-    // order (where two surfaces meet at one depth, the first drawn shows).
+    // run, the finish), and the renderer orders its batches by the order meshes were made in,
+    // so the draws keep their order (where two surfaces meet at one depth, the first drawn
+    // shows).
     if (i == 0) {
       if (const auto* filter = mesh->GetComponent<engine::MeshFilter>()) filter->mesh();
     }

@@ -69,6 +69,13 @@ class Prefab final : public NamedObject {
   void ExpandInstances(const AssetDatabase& templates);
   // Puts instances among the children of one of this template's objects (the reader does).
   void AddInstances(GameObject& parent, std::vector<CompactInstance> instances);
+  // Every compact instance, grouped by the object they are placed under.
+  template <class F>
+  void ForEachInstance(const F& visit) const {
+    for (const auto& group : instances_) {
+      for (const auto& instance : group.second) visit(instance);
+    }
+  }
   // Every compact instance's patched components, for the calls made once a file is read.
   template <class F>
   void ForEachChangedComponent(const F& visit) const {

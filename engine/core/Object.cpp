@@ -10,6 +10,8 @@ namespace engine {
 namespace {
 // Counted per thread, so that each game of a `--jobs` run numbers its objects as it would alone.
 thread_local int nextInstanceId = 1;
+thread_local int nextApartId = -1;
+thread_local int apartScopes = 0;
 
 // This thread's cells. The pages are published through slots::pages, which readers use
 // directly; the table only grows them and keeps the cells free for use again.
@@ -84,7 +86,14 @@ DeferredTarget& Deferred(const SlotCell& cell) { return table.Deferred(cell.defe
 
 }  // namespace slots
 
-Object::Object() : instanceId_(nextInstanceId++) {}
+Object::Object() : instanceId_(apartScopes > 0 ? nextApartId-- : nextInstanceId++) {}
+
+Object::IdsApart::IdsApart() { ++apartScopes; }
+Object::IdsApart::~IdsApart() { --apartScopes; }
+
+void Object::SkipInstanceIds(int count) {
+  if (count > 0 && apartScopes == 0) nextInstanceId += count;
+}
 
 Object::~Object() {
   if (slot_) slots::Release(slot_);

@@ -96,6 +96,21 @@ class Object {
   // never reused.
   int GetInstanceID() const { return instanceId_; }
 
+  // Ids are handed out in the order objects are made. While one of these is alive, objects
+  // made on this thread number apart, down from -1: what is made for bookkeeping beside the
+  // game (a pool of parts made with a level) leaves the ids of everything else as they would
+  // be without it, and with them whatever is seeded by an id (particle systems).
+  class IdsApart {
+   public:
+    IdsApart();
+    ~IdsApart();
+    IdsApart(const IdsApart&) = delete;
+    IdsApart& operator=(const IdsApart&) = delete;
+  };
+  // Skips as many ids as `count` objects would take: a copy that leaves parts out numbers
+  // what is made after it as the whole copy would have.
+  static void SkipInstanceIds(int count);
+
   // Components have no name of their own (theirs reads empty, and setting one is a programmer
   // error): a level holds thousands of them, and only objects and assets are looked up or
   // reported by name. See NamedObject.

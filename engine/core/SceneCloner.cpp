@@ -169,6 +169,7 @@ void SceneCloner::Reset() {
   mask_ = 0;
   scopeParents_.resize(1);
   pairs_.clear();
+  standIns_ = {};
 }
 
 std::size_t SceneCloner::roomHeld() const {
@@ -278,7 +279,43 @@ GameObject* SceneCloner::CloneInstance(const CompactInstance& instance, Transfor
   }
   auto inner = static_cast<std::uint32_t>(scopeParents_.size());
   scopeParents_.push_back(scope);
-  return CloneObject(*root, &instance, parent, owner, inner);
+  const GameObject* from = TemplateOf(instance, *root);
+  GameObject* copy = CloneObject(*from, &instance, parent, owner, inner);
+  if (from != root) {
+    // The parts left out would have been made last (the lighter template is the first part
+    // of the original): the copies made after this one are numbered as after a whole one.
+    Object::SkipInstanceIds(IdsOf(*root) - IdsOf(*from));
+    for (const StandIn& standIn : standIns_) {
+      if (standIn.lighter == from && standIn.copies) standIn.copies->push_back(copy);
+    }
+  }
+  return copy;
+}
+
+int SceneCloner::IdsOf(const GameObject& object) {
+  // The object, and each of its components (its Transform among them).
+  int ids = 1 + static_cast<int>(object.components_.size());
+  for (const Transform* child : object.transform().children_) ids += IdsOf(child->gameObject());
+  return ids;
+}
+
+const GameObject* SceneCloner::TemplateOf(const CompactInstance& instance,
+                                          const GameObject& root) const {
+  for (const StandIn& standIn : standIns_) {
+    if (standIn.original != &root || !standIn.lighter) continue;
+    const auto& kept = standIn.lighter->components_;
+    auto has = [&](std::size_t index, const std::type_info& type) {
+      return index < kept.size() && typeid(*kept[index]) == type;
+    };
+    if (instance.patchCount && !has(instance.patchedComponent, *instance.patchedType)) return &root;
+    if (instance.changed) {
+      for (const auto& [index, changed] : *instance.changed) {
+        if (!has(index, typeid(*changed))) return &root;
+      }
+    }
+    return standIn.lighter;
+  }
+  return &root;
 }
 
 void SceneCloner::CloneChildren(const GameObject& source, Transform& to,

@@ -3,9 +3,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <typeinfo>
 #include <utility>
 #include <vector>
+
+#include "engine/core/StandIn.h"
 
 namespace engine {
 
@@ -48,6 +51,8 @@ class SceneCloner {
     return CloneInstance(instance, parent, owner, 0);
   }
   void CopyFields();
+  // Compact instances of these originals are copied from their stand-ins (until Reset).
+  void SetStandIns(std::span<const StandIn> standIns) { standIns_ = standIns; }
 
   // Ready for another copy, keeping the room the last one grew its lists to: a cloner kept
   // between copies makes those of play allocate nothing.
@@ -89,6 +94,10 @@ class SceneCloner {
                             std::vector<std::unique_ptr<GameObject>>& owner, std::uint32_t scope);
   void CloneChildren(const GameObject& source, Transform& to,
                      std::vector<std::unique_ptr<GameObject>>& owner, std::uint32_t scope);
+  // The template to copy for `instance`: its own, or a stand-in that has what it changes.
+  const GameObject* TemplateOf(const CompactInstance& instance, const GameObject& root) const;
+  // How many instance ids a copy of the object's hierarchy takes.
+  static int IdsOf(const GameObject& object);
   void IndexRemap();
   std::unique_ptr<Object> Create(const std::type_info& type);
 
@@ -105,6 +114,7 @@ class SceneCloner {
   std::vector<std::pair<const std::type_info*, std::function<std::unique_ptr<Object>()>>> makers_;
   std::vector<Pair> pairs_;
   std::vector<std::pair<const char*, const char*>> copyBases_;  // CopyFields' nesting
+  std::span<const StandIn> standIns_;
 };
 
 }  // namespace engine

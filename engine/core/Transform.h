@@ -72,6 +72,8 @@ class Transform final : public Component {
 
   using ChildList = CompactList<Transform*>;
   const ChildList& children() const { return children_; }
+  // Room for this many children, so that parenting them later allocates nothing.
+  void ReserveChildren(std::size_t count) { children_.reserve(count); }
   int childCount() const { return static_cast<int>(children_.size()); }
   Transform* GetChild(int index) const;
   int GetSiblingIndex() const;

@@ -163,9 +163,11 @@ void World::FitObjectList(std::size_t first) {
   objects_.swap(fitted);
 }
 
-GameObject* World::InstantiateDetached(const GameObject& original) {
+GameObject* World::InstantiateDetached(const GameObject& original,
+                                       std::span<const StandIn> standIns) {
   trimDue_ = true;
   std::unique_ptr<SceneCloner> cloner = LendCloner();
+  cloner->SetStandIns(standIns);
   std::size_t first = objects_.size();
   GameObject* copy = cloner->CloneHierarchy(original, nullptr, objects_);
   cloner->CopyFields();
@@ -204,9 +206,13 @@ void World::AwakeHierarchy(GameObject& root) {
 }
 
 GameObject* World::Instantiate(const GameObject& original) {
+  return Instantiate(original, std::span<const StandIn>());
+}
+
+GameObject* World::Instantiate(const GameObject& original, std::span<const StandIn> standIns) {
   Vector3 position = original.transform().position();
   Quaternion rotation = original.transform().rotation();
-  GameObject* copy = InstantiateDetached(original);
+  GameObject* copy = InstantiateDetached(original, standIns);
   copy->transform().localPosition_ = position;
   copy->transform().localRotation_ = rotation;
   copy->transform().MarkWorldStale();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <typeinfo>
@@ -12,6 +13,7 @@
 #include "engine/core/BehaviourList.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Screen.h"
+#include "engine/core/StandIn.h"
 #include "engine/core/Time.h"
 #include "engine/core/WorldSystem.h"
 #include "engine/input/Input.h"
@@ -50,10 +52,16 @@ class World {
                           bool instantiateInWorldSpace = false);
   GameObject* Instantiate(const GameObject& original, Vector3 position, Quaternion rotation,
                           Transform* parent = nullptr);
+  // The same, with compact instances of the stand-ins' originals copied from the stand-ins.
+  GameObject* Instantiate(const GameObject& original, std::span<const StandIn> standIns);
   // The same, returning the copy's component that matches the original component.
   template <class T>
   T* Instantiate(const T& original) {
     return Matching(original, Instantiate(original.gameObject()));
+  }
+  template <class T>
+  T* Instantiate(const T& original, std::span<const StandIn> standIns) {
+    return Matching(original, Instantiate(original.gameObject(), standIns));
   }
   template <class T>
   T* Instantiate(const T& original, Transform* parent, bool instantiateInWorldSpace = false) {
@@ -186,7 +194,8 @@ class World {
   template <class Hook>
   void RunSystems(const Hook& hook);
 
-  GameObject* InstantiateDetached(const GameObject& original);
+  GameObject* InstantiateDetached(const GameObject& original,
+                                  std::span<const StandIn> standIns = {});
   // The world keeps one cloner, and the lists of one walk of AwakeHierarchy per nesting level
   // (an Awake may instantiate), between copies: copying a template during play then allocates
   // nothing. Lists a load grew far past what play needs are not kept.

@@ -83,6 +83,19 @@ std::uint32_t SceneBatches::GroupOf(const Mesh* mesh, const Texture* texture, Me
   return lastGroup_ = static_cast<std::uint32_t>(groups_.size() - 1);
 }
 
+void SceneBatches::Reserve(std::size_t renderers) {
+  if (met_.capacity() < renderers) {
+    met_.reserve(renderers);
+    metGroup_.reserve(renderers);
+    instances_.reserve(renderers);
+  }
+}
+
+void SceneBatches::Build(const std::vector<MeshRenderer*>& renderers, const BatchView& view) {
+  Reserve(renderers.capacity());
+  Build(std::span<MeshRenderer* const>(renderers), view);
+}
+
 void SceneBatches::Build(std::span<MeshRenderer* const> renderers, const BatchView& view) {
   groups_.clear();
   met_.clear();
@@ -99,11 +112,7 @@ void SceneBatches::Build(std::span<MeshRenderer* const> renderers, const BatchVi
     order_.reserve(KINDS);
     batches_.reserve(KINDS);
   }
-  if (met_.capacity() < renderers.size()) {
-    met_.reserve(renderers.size());
-    metGroup_.reserve(renderers.size());
-    instances_.reserve(renderers.size());
-  }
+  Reserve(renderers.size());
   const Frustum frustum(view.viewProjection);
   const float maxDistance = view.maxDistance;
 
@@ -142,7 +151,10 @@ void SceneBatches::Build(std::span<MeshRenderer* const> renderers, const BatchVi
     const Group& x = groups_[a];
     const Group& y = groups_[b];
     if (x.pass != y.pass) return x.pass < y.pass;
-    if (x.mesh != y.mesh) return std::less<const Mesh*>()(x.mesh, y.mesh);
+    if (x.mesh != y.mesh) {
+      if (x.mesh->serial != y.mesh->serial) return x.mesh->serial < y.mesh->serial;
+      return std::less<const Mesh*>()(x.mesh, y.mesh);
+    }
     return std::less<const Texture*>()(x.texture, y.texture);
   });
   std::uint32_t first = 0;

@@ -70,6 +70,10 @@ class SceneBatches {
   // Objects outside the view's frustum, or wholly past its distance, are left out. A renderer
   // without a MeshFilter, or with an empty mesh, draws nothing.
   void Build(std::span<MeshRenderer* const> renderers, const BatchView& view);
+  // The same from a list that renderers join and leave (the world's active renderers): room is
+  // made for as many as the list has room for, so that renderers enabled in play (a pool's,
+  // lent out) find it made.
+  void Build(const std::vector<MeshRenderer*>& renderers, const BatchView& view);
   // Camera-facing quads of every live particle, one batch per blend mode in use.
   // A system blends additively when a MeshRenderer beside it has a material whose shader name
   // contains "Additive"; otherwise it blends by alpha.
@@ -91,6 +95,7 @@ class SceneBatches {
     std::uint32_t next;  // where the group's next instance goes
   };
   std::uint32_t GroupOf(const Mesh* mesh, const Texture* texture, MeshPass pass);
+  void Reserve(std::size_t renderers);
 
   std::vector<Group> groups_;
   std::vector<std::uint32_t> order_;

@@ -5,6 +5,12 @@
 
 namespace engine {
 
+std::uint64_t Mesh::NextSerial() {
+  // Per thread, as each game of a `--jobs` run makes its own meshes.
+  static thread_local std::uint64_t next = 0;
+  return next++;
+}
+
 namespace {
 
 constexpr float TWO_PI = 2.0f * Mathf::PI;

@@ -30,6 +30,9 @@ struct Mesh {
   std::vector<Vector2> uv;
   std::vector<std::uint32_t> indices;
   Bounds bounds;
+  // The order meshes were made in on this thread: the renderer orders its batches by it, so
+  // that the order of its draws does not hang on where the meshes lie in memory.
+  std::uint64_t serial = NextSerial();
 
   // Centred on the origin; `size` is the full extent along each axis.
   //   Cube, RoundedBox  size.x × size.y × size.z; RoundedBox rounds every edge and corner with
@@ -48,6 +51,7 @@ struct Mesh {
   static Mesh CreatePrimitive(PrimitiveType type, Vector3 size, int segments, float bevel = 0.05f);
 
   std::size_t triangleCount() const { return indices.size() / 3; }
+  static std::uint64_t NextSerial();
   void RecalculateBounds();
 };
 

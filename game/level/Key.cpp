@@ -62,7 +62,8 @@ void Key::Start() {
   // Idle until pressed: a level of thousands of keys costs a frame only the keys that fade.
   SetUpdating(fading_);
   keyObstacle = GetComponentInChildren<KeyObstacle>();
-  r = GetComponentInChildren<engine::MeshRenderer>();
+  // A key whose look is lent (KeyVisuals) has its renderer already, and no child holding one.
+  if (!r) r = GetComponentInChildren<engine::MeshRenderer>();
   bonusValue = 1;
   if (keyType != KeyType::Bonus) return;
   auto* label = GetComponentInChildren<engine::TextLabel>();

@@ -32,6 +32,8 @@ class Key : public engine::Behaviour {
   engine::Ref<engine::Animation> _animation;
 
   void KeyPressed();
+  // Pressed and not yet back to its own colour.
+  bool fading() const { return fading_; }
 
   // The multiplier a bonus label shows: the whole number after its first "x" ("x5" is 5).
   static std::optional<int> ParseBonusLabel(std::string_view text);

@@ -8,6 +8,7 @@
 #include "engine/math/Saturating.h"
 #include "engine/platform/Log.h"
 #include "engine/services/Haptics.h"
+#include "game/level/KeyVisuals.h"
 #include "game/level/LevelLogic.h"
 #include "game/level/ParticlesPoolSystem.h"
 #include "game/progression/AnalyticsManager.h"
@@ -161,7 +162,10 @@ void GameManager::GenerateLevel(const LevelLogic* levelTemplate) {
     return;
   }
   level.Name = levelTemplate->gameObject().name();
-  LevelLogic* copy = world().Instantiate(*levelTemplate);
+  // The plain keys come without their looks, which a pool lends to those near the camera.
+  KeyVisuals::Templates keyLooks = KeyVisuals::Templates::For(*levelTemplate, world().assets());
+  LevelLogic* copy = world().Instantiate(*levelTemplate, keyLooks.standIns());
+  if (!keyLooks.empty()) KeyVisuals::AddTo(*copy, std::move(keyLooks));
   if (ParticlesPoolSystem* pool = ParticlesPoolSystem::Instance.get()) pool->PrepareFor(*copy);
   SetSceneColors(level.Type == LevelType::Bonus, level.Randomly_Selected,
                  copy->useRandomColorScheme, copy->colorSchemeIndex);

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/assets/JsonWriting.h"
+#include "engine/anim/Animation.h"
 #include "engine/assets/Prefab.h"
+#include "engine/core/SceneCloner.h"
 #include "support/EngineFixture.h"
 
 using engine::AssetDatabase;
@@ -228,3 +230,82 @@ TEST_F(CompactInstanceTest, BadOverridesAreReportedAsWhenReadInFull) {
 }
 
 }  // namespace
+
+// A lighter template stands in for a heavier one wherever a level's compact instances name
+// the heavier: those that change only what the lighter one has are copied from it, with their
+// changes, and listed; one that changes a component the lighter one lacks is copied whole.
+TEST_F(CompactInstanceTest, StandInsCopyTheInstancesTheyCanHold) {
+  compact_.LoadFromText("prefabs/long.prefab.json", R"({"type": "Prefab", "root": {"name": "Long",
+    "components": [{"type": "Probe", "label": "long"},
+                   {"type": "Animation", "playAutomatically": false}],
+    "children": [{"name": "Mesh"}]}})");
+  auto* row = dynamic_cast<Prefab*>(compact_.LoadFromText("levels/row.prefab.json",
+    R"({"type": "Prefab", "root": {"name": "Row", "children": [
+      {"prefab": "prefabs/long.prefab.json", "name": "Plain", "position": [1, 0, 0],
+       "components": {"Probe": {"number": 4}}},
+      {"prefab": "prefabs/long.prefab.json", "name": "Playing",
+       "components": {"Animation": {"playAutomatically": true}}},
+      {"prefab": "prefabs/long.prefab.json", "name": "Named",
+       "components": {"Probe": {"label": "named"}}}]}})"));
+  auto* heavy = dynamic_cast<Prefab*>(compact_.Load<Prefab>("prefabs/long.prefab.json"));
+  ASSERT_NE(row, nullptr);
+  ASSERT_NE(heavy, nullptr);
+  ASSERT_THAT(Errors(compact_), testing::IsEmpty());
+  ASSERT_EQ(row->InstancesUnder(*row->root()).size(), 3u);
+
+  const GameObject& original = *heavy->root();
+  GameObject lighter("Long", nullptr, 2);
+  lighter.AddComponent(engine::SceneCloner::CopyComponent(*original.components()[1]));
+  std::vector<GameObject*> copies;
+  const engine::StandIn standIn{&original, &lighter, &copies};
+
+  engine::World world(compact_);
+  const int before = world.CreateGameObject("before")->GetInstanceID();
+  GameObject* copy = world.Instantiate(*row->root(), std::span(&standIn, 1));
+  const int after = world.CreateGameObject("after")->GetInstanceID();
+  ASSERT_EQ(copy->transform().childCount(), 3);
+  GameObject& plain = copy->transform().Find("Plain")->gameObject();
+  GameObject& playing = copy->transform().Find("Playing")->gameObject();
+  GameObject& named = copy->transform().Find("Named")->gameObject();
+  EXPECT_THAT(copies, testing::ElementsAre(&plain, &named));
+
+  struct Case {
+    GameObject* object;
+    std::size_t components;  // the Transform included
+    int children;
+    const char* label;
+    int number;
+  };
+  for (const Case& c : {Case{&plain, 2, 0, "long", 4}, Case{&playing, 3, 1, "long", 0},
+                        Case{&named, 2, 0, "named", 0}}) {
+    SCOPED_TRACE(c.object->name());
+    EXPECT_EQ(c.object->components().size(), c.components);
+    EXPECT_EQ(c.object->transform().childCount(), c.children);
+    auto* probe = c.object->GetComponent<Probe>();
+    ASSERT_NE(probe, nullptr);
+    EXPECT_EQ(probe->label, c.label);
+    EXPECT_EQ(probe->number, c.number);
+  }
+  EXPECT_EQ(plain.transform().localPosition(), (engine::Vector3{1, 0, 0}));
+  ASSERT_NE(playing.GetComponent<engine::Animation>(), nullptr);
+  EXPECT_TRUE(playing.GetComponent<engine::Animation>()->playAutomatically);
+
+  // Without stand-ins the same template copies whole, and what is made next is numbered as
+  // after the lighter copy: the ids the left-out parts would have taken were skipped.
+  const int wholeBefore = world.CreateGameObject("before")->GetInstanceID();
+  GameObject* whole = world.Instantiate(*row->root());
+  const int wholeAfter = world.CreateGameObject("after")->GetInstanceID();
+  for (engine::Transform* child : whole->transform().children()) {
+    EXPECT_EQ(child->gameObject().components().size(), 3u) << child->gameObject().name();
+  }
+  EXPECT_EQ(after - before, wholeAfter - wholeBefore);
+
+  // What is made apart is numbered apart, and leaves the others' numbering as it was.
+  int apartId = 0;
+  {
+    engine::Object::IdsApart apart;
+    apartId = world.CreateGameObject("apart")->GetInstanceID();
+  }
+  EXPECT_LT(apartId, 0);
+  EXPECT_EQ(world.CreateGameObject("next")->GetInstanceID(), wholeAfter + 2);
+}

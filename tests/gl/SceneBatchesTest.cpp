@@ -236,3 +236,22 @@ TEST_F(SceneBatchesTest, ASteadySceneKeepsItsBuffers) {
 }
 
 }  // namespace
+
+// Batches of different meshes come in the order the meshes were made, wherever they lie in
+// memory: where two surfaces meet at one depth the first drawn shows, so that order must not
+// hang on the heap. The second shape here is made in memory the first one's neighbour gave
+// back, below the first's.
+TEST_F(SceneBatchesTest, BatchesComeInTheOrderTheirMeshesWereMade) {
+  engine::MeshRenderer* gone = Add({0, 0, 10}, white_, {1, 1, 1});
+  gone->GetComponent<engine::MeshFilter>()->mesh();
+  engine::MeshRenderer* first = Add({0, 0, 12}, white_, {2, 1, 1});
+  const engine::Mesh* firstMesh = &first->GetComponent<engine::MeshFilter>()->mesh();
+  world_->DestroyImmediate(&gone->gameObject());
+  engine::MeshRenderer* second = Add({0, 0, 14}, white_, {3, 1, 1});
+  const engine::Mesh* secondMesh = &second->GetComponent<engine::MeshFilter>()->mesh();
+  Build();
+  ASSERT_EQ(batches_.batches().size(), 2u);
+  EXPECT_EQ(batches_.batches()[0].mesh, firstMesh);
+  EXPECT_EQ(batches_.batches()[1].mesh, secondMesh);
+  RecordProperty("second_below_first", secondMesh < firstMesh ? "yes" : "no");
+}

@@ -1,8 +1,6 @@
 #include "GameWindow.h"
 
-#include <cstdlib>
 #include <ctime>
-#include <filesystem>
 #include <future>
 #include <string>
 
@@ -11,29 +9,6 @@
 #include "engine/platform/Storage.h"
 #include "engine/window/GlDriverPreload.h"
 #include "game/GameApp.h"
-
-namespace {
-
-// Where the renderers keep their programs' binaries between starts: the system's folder for
-// caches ($XDG_CACHE_HOME when set and absolute, else ~/.cache), not the data folder, as
-// nothing in it is the player's and each start of a test or a benchmark has a data folder of
-// its own. Empty (no cache) when neither is known.
-std::filesystem::path ProgramCacheFolder() {
-  auto absolute = [](const char* name) -> std::filesystem::path {
-    const char* value = std::getenv(name);
-    if (!value || !*value || value[0] != '/') return {};
-    return value;
-  };
-  if (std::filesystem::path cache = absolute("XDG_CACHE_HOME"); !cache.empty()) {
-    return cache / "pianopath";
-  }
-  if (std::filesystem::path home = absolute("HOME"); !home.empty()) {
-    return home / ".cache" / "pianopath";
-  }
-  return {};
-}
-
-}  // namespace
 
 std::unique_ptr<GameWindow> GameWindow::Open(game::GameApp& app,
                                              const engine::WindowedRunOptions& options,
@@ -48,7 +23,9 @@ std::unique_ptr<GameWindow> GameWindow::Open(game::GameApp& app,
   std::future<std::string> fontFile = std::async(std::launch::async, engine::gl::FindUiFontFile);
   window->run_ = engine::WindowedRun::Open(app.world(), options, error);
   if (!window->run_) return nullptr;
-  engine::gl::ProgramCache::SetFolder(ProgramCacheFolder());
+  // The programs' binaries, kept between starts in the cache folder rather than the data
+  // folder: each start of a test or a benchmark has a data folder of its own.
+  engine::gl::ProgramCache::SetFolder(engine::Storage::CacheFolder());
   // The scene, then the UI over it.
   window->scene_ = std::make_unique<engine::gl::SceneRenderer>();
   engine::gl::UiRendererOptions ui;

@@ -67,15 +67,25 @@ fs::path HomeFolder() {
   return {};
 }
 
-fs::path ResolveDefaultFolder() {
-  fs::path xdg = EnvOrEmpty("XDG_DATA_HOME");
-  // The XDG rules say a relative value is invalid and must be ignored.
+// The game's folder under an XDG base folder: `variable` when it is set and absolute (the XDG
+// rules say a relative value is invalid and must be ignored), else `underHome` in the home
+// folder; empty when there is no home either.
+fs::path XdgAppFolder(const char* variable, const fs::path& underHome) {
+  fs::path xdg = EnvOrEmpty(variable);
   if (!xdg.empty() && xdg.is_absolute()) {
     return xdg / APP_FOLDER;
   }
   fs::path home = HomeFolder();
   if (!home.empty()) {
-    return home / ".local" / "share" / APP_FOLDER;
+    return home / underHome / APP_FOLDER;
+  }
+  return {};
+}
+
+fs::path ResolveDefaultFolder() {
+  if (fs::path folder = XdgAppFolder("XDG_DATA_HOME", fs::path(".local") / "share");
+      !folder.empty()) {
+    return folder;
   }
   std::error_code ec;
   fs::path temp = fs::temp_directory_path(ec);
@@ -361,6 +371,10 @@ const fs::path& DataFolder() {
 
 void ResetDataFolderForTests() {
   ResolvedFolder().reset();
+}
+
+fs::path CacheFolder() {
+  return XdgAppFolder("XDG_CACHE_HOME", ".cache");
 }
 
 fs::path DataPath(std::string_view fileName) {

@@ -20,6 +20,11 @@ void SetDataFolder(std::filesystem::path folder);
 const std::filesystem::path& DataFolder();
 void ResetDataFolderForTests();
 
+// The folder for what can be made again (caches): $XDG_CACHE_HOME/pianopath when that is set
+// and absolute; else $HOME/.cache/pianopath; empty when there is no home folder. Looked up on
+// every call, never the data folder: nothing in it is the player's.
+std::filesystem::path CacheFolder();
+
 std::filesystem::path DataPath(std::string_view fileName);
 
 // True when a regular file (or a link to one) is there.

@@ -394,6 +394,26 @@ TEST_F(StorageDataFolderTest, ResolvesFromTheEnvironment) {
   }
 }
 
+TEST(StorageCacheFolderTest, ResolvesFromTheEnvironmentByTheSameRules) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> xdgCacheHome;
+    fs::path expected;
+  };
+  const Case cases[] = {
+      {"xdg wins", "/srv/cache", "/srv/cache/pianopath"},
+      {"relative xdg ignored", "relative/cache", "/home/player/.cache/pianopath"},
+      {"empty xdg ignored", "", "/home/player/.cache/pianopath"},
+      {"no xdg", std::nullopt, "/home/player/.cache/pianopath"},
+  };
+  ScopedEnv home("HOME", "/home/player");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedEnv xdg("XDG_CACHE_HOME", c.xdgCacheHome);
+    EXPECT_EQ(Storage::CacheFolder(), c.expected);
+  }
+}
+
 TEST_F(StorageDataFolderTest, WithoutHomeFallsBackToTheAccountsHome) {
   ScopedEnv xdg("XDG_DATA_HOME", std::nullopt);
   ScopedEnv home("HOME", std::nullopt);

@@ -98,16 +98,28 @@ std::unique_ptr<engine::WindowedRun> OpenWindow(benchmark::State& state, bench::
   return run;
 }
 
-void WindowedFrame(benchmark::State& state) {
-  bench::BenchGame game(bench::LevelChoice{});
-  std::unique_ptr<engine::WindowedRun> run = OpenWindow(state, game);
-  if (!run) return;
+// The bench's game in its window with the game's two renderers, made in the window's context;
+// `run` is null without a display or a window. Members go in the reverse of their order: the
+// renderers' GL objects while the window's context is still there.
+struct WindowedGame {
+  explicit WindowedGame(benchmark::State& state) : run(OpenWindow(state, game)) {
+    if (!run) return;
+    scene.emplace();
+    ui.emplace();
+  }
+  bench::BenchGame game{bench::LevelChoice{}};
+  std::unique_ptr<engine::WindowedRun> run;
   std::optional<engine::gl::SceneRenderer> scene;
   std::optional<engine::gl::UiRenderer> ui;
-  scene.emplace();
-  ui.emplace();
-  run->AddDrawer(*scene);
-  run->AddDrawer(*ui);
+};
+
+void WindowedFrame(benchmark::State& state) {
+  WindowedGame windowed(state);
+  if (!windowed.run) return;
+  bench::BenchGame& game = windowed.game;
+  engine::WindowedRun* run = windowed.run.get();
+  run->AddDrawer(*windowed.scene);
+  run->AddDrawer(*windowed.ui);
 
   std::vector<double> frameMs, stepCpuUs, drawMs, drawCalls;
   for (auto* list : {&frameMs, &stepCpuUs, &drawMs, &drawCalls}) list->reserve(FRAMES);
@@ -139,8 +151,8 @@ void WindowedFrame(benchmark::State& state) {
         stepCpuUs.push_back(
             std::chrono::duration<double, std::micro>(cpuEnd - cpuStart - polled.cpu).count());
         drawMs.push_back(Milliseconds(shown - drawStart));
-        drawCalls.push_back(scene->lastFrame().drawCalls +
-                            static_cast<double>(ui->lastFrame().drawCalls));
+        drawCalls.push_back(windowed.scene->lastFrame().drawCalls +
+                            static_cast<double>(windowed.ui->lastFrame().drawCalls));
         if (lastShown) frameMs.push_back(Milliseconds(shown - *lastShown));
         stepAllocations += stepMade;
         drawAllocations += drawMade;
@@ -164,24 +176,18 @@ void WindowedFrame(benchmark::State& state) {
   bench::Record("windowed_draw_allocations_per_frame",
                 frameMs.empty() ? 0 : static_cast<double>(drawAllocations) / frameMs.size());
   state.SetLabel(game.levelName());
-  // Its GL objects go while the window's context is still there.
-  ui.reset();
-  scene.reset();
 }
 BENCHMARK(WindowedFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The same play, each renderer's pass timed on its own (the glFinish calls serialise the frame,
 // so the frames a second here are not the game's).
 void WindowedPasses(benchmark::State& state) {
-  bench::BenchGame game(bench::LevelChoice{});
-  std::unique_ptr<engine::WindowedRun> run = OpenWindow(state, game);
-  if (!run) return;
-  std::optional<engine::gl::SceneRenderer> scene;
-  std::optional<engine::gl::UiRenderer> ui;
-  scene.emplace();
-  ui.emplace();
-  TimedPass scenePass(*scene);
-  TimedPass uiPass(*ui);
+  WindowedGame windowed(state);
+  if (!windowed.run) return;
+  bench::BenchGame& game = windowed.game;
+  engine::WindowedRun* run = windowed.run.get();
+  TimedPass scenePass(*windowed.scene);
+  TimedPass uiPass(*windowed.ui);
   run->AddDrawer(scenePass);
   run->AddDrawer(uiPass);
   std::vector<double> endFrameMs;  // both passes and the swap
@@ -210,8 +216,6 @@ void WindowedPasses(benchmark::State& state) {
   state.counters["ui_cpu_ms"] = uiPass.cpuMs();
   state.counters["end_frame_ms"] = bench::Percentile(endFrameMs, 0.5);
   state.SetLabel(game.levelName());
-  ui.reset();
-  scene.reset();
 }
 BENCHMARK(WindowedPasses)->Iterations(1)->Unit(benchmark::kMillisecond);
 

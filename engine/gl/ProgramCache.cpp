@@ -1,12 +1,10 @@
 #include "engine/gl/ProgramCache.h"
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <system_error>
+#include <string_view>
 
-#include <unistd.h>
+#include "engine/platform/Storage.h"
 
 namespace engine::gl {
 
@@ -135,11 +133,11 @@ const std::filesystem::path& Folder() {
 
 GLuint Load(std::string_view name, const ProgramSources& sources) {
   if (CacheFolder().empty()) return 0;
-  std::ifstream in(FileOf(name), std::ios::binary);
-  if (!in) return 0;
-  const std::vector<unsigned char> file((std::istreambuf_iterator<char>(in)),
-                                        std::istreambuf_iterator<char>());
+  const Storage::ReadResult read = Storage::ReadWholeFile(FileOf(name));
+  if (!read.bytes) return 0;
   if (!DriverHasBinaries()) return 0;
+  const std::span<const unsigned char> file(
+      reinterpret_cast<const unsigned char*>(read.bytes->data()), read.bytes->size());
   std::optional<ProgramBinary> binary =
       DecodeProgramBinary(file, ProgramKey(DriverName(), sources));
   if (!binary) return 0;
@@ -170,27 +168,10 @@ void Store(std::string_view name, const ProgramSources& sources, GLuint program)
   const std::vector<unsigned char> file =
       EncodeProgramBinary(ProgramKey(DriverName(), sources), binary);
 
-  // Written beside its place and renamed over it, so that a game starting at the same time
-  // reads the old file or the new one, never half of one. A file cut short by a crash fails
-  // its checksum. No flush to disk: a lost file only costs one compile.
-  std::error_code error;
-  std::filesystem::create_directories(CacheFolder(), error);
-  if (error) return;
-  const std::filesystem::path target = FileOf(name);
-  std::filesystem::path temporary = target;
-  temporary += ".tmp-" + std::to_string(::getpid());
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(file.data()),
-              static_cast<std::streamsize>(file.size()));
-    if (!out.flush()) {
-      out.close();
-      std::filesystem::remove(temporary, error);
-      return;
-    }
-  }
-  std::filesystem::rename(temporary, target, error);
-  if (error) std::filesystem::remove(temporary, error);
+  // Replaced whole, so that a game starting at the same time reads the old file or the new
+  // one, never half of one; quietly, as a file not written only costs one compile.
+  (void)Storage::TryWriteWholeFile(
+      FileOf(name), std::string_view(reinterpret_cast<const char*>(file.data()), file.size()));
 }
 
 }  // namespace ProgramCache

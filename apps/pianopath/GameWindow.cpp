@@ -7,7 +7,6 @@
 #include "engine/gl/ProgramCache.h"
 #include "engine/gl/ui/SystemFonts.h"
 #include "engine/platform/Storage.h"
-#include "engine/window/GlDriverPreload.h"
 #include "game/GameApp.h"
 
 std::unique_ptr<GameWindow> GameWindow::Open(game::GameApp& app,

@@ -1,7 +1,5 @@
 #include "engine/window/GlDriverPreload.h"
 
-#include <sys/stat.h>
-
 #include <cstdlib>
 #include <string>
 
@@ -9,17 +7,9 @@
 
 namespace engine {
 
-namespace {
-
-bool Set(const char* name) {
-  const char* value = std::getenv(name);
-  return value && *value;
-}
-
-}  // namespace
-
 GlDriverPreload::GlDriverPreload() {
-  if (!Set("DISPLAY")) return;  // GLX is X's: a Wayland window loads its driver through EGL
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) return;  // GLX is X's: a Wayland window loads its driver through EGL
   thread_ = std::thread([this] { Load(); });
 }
 
@@ -45,17 +35,6 @@ void GlDriverPreload::Load() {
   }
   display_ = openDisplay(nullptr);
   if (display_) queryExtensions(display_, defaultScreen(display_));
-}
-
-void LeaveNoSessionBusToStart() {
-  if (Set("DBUS_SESSION_BUS_ADDRESS")) return;
-  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
-    struct stat bus {};
-    if (::stat((std::string(runtime) + "/bus").c_str(), &bus) == 0 && S_ISSOCK(bus.st_mode)) {
-      return;  // the user's bus, which libdbus finds by itself
-    }
-  }
-  ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
 }
 
 }  // namespace engine

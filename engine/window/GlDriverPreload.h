@@ -30,14 +30,4 @@ class GlDriverPreload {
   std::thread thread_;
 };
 
-// SDL's video start connects to the session's D-Bus for its screensaver and input-method calls.
-// Where no session bus is running, libdbus would fork a `dbus-launch` to start one, for a game
-// that has no other use for it; and a child forked while another thread holds a lock (the
-// allocator's, the loader's) can hang before it runs anything, as it does under
-// AddressSanitizer, while the window opens beside the game's boot, this preload and the font
-// lookup. So when the environment names no bus and the usual socket ($XDG_RUNTIME_DIR/bus) is
-// absent, this tells libdbus that there is none. Call it before those threads start: it may set
-// an environment variable.
-void LeaveNoSessionBusToStart();
-
 }  // namespace engine

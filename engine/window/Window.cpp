@@ -1,5 +1,7 @@
 #include "engine/window/Window.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <string_view>
 #include <thread>
@@ -53,6 +55,17 @@ void AskForContext(const SdlLibrary& sdl, bool multisample) {
 }
 
 }  // namespace
+
+void LeaveNoSessionBusToStart() {
+  if (Set("DBUS_SESSION_BUS_ADDRESS")) return;
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
+    struct stat bus {};
+    if (::stat((std::string(runtime) + "/bus").c_str(), &bus) == 0 && S_ISSOCK(bus.st_mode)) {
+      return;  // the user's bus, which libdbus finds by itself
+    }
+  }
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+}
 
 bool Window::TryContext(const WindowOptions& options, bool multisample, std::string& why) {
   AskForContext(*sdl_, multisample);

@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/window/GlDriverPreload.h"
+#include "engine/window/Window.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 

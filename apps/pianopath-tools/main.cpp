@@ -178,16 +178,14 @@ int Validate(const fs::path& assets, const std::vector<std::string>& files) {
 }
 
 // The character's walking speed in the game's settings under `assets`, in units a second; the
-// settings' own default when the file does not say.
+// settings' own default when they do not load or say no usable speed.
 float WalkingSpeed(const fs::path& assets) {
   const float fallback = game::GameplaySettings{}.mainPlayerMovingSpeed;
-  engine::Storage::ReadResult read = engine::Storage::ReadWholeFile(assets / "settings/gameplay.asset.json");
-  if (!read.bytes) return fallback;
-  const nlohmann::json settings = nlohmann::json::parse(*read.bytes, nullptr, false);
-  if (!settings.is_object() || !settings.contains("mainPlayerMovingSpeed") ||
-      !settings["mainPlayerMovingSpeed"].is_number())
-    return fallback;
-  const float speed = settings["mainPlayerMovingSpeed"].get<float>();
+  game::RegisterGameTypes();
+  engine::AssetDatabase db(assets);
+  const auto* settings = db.Load<game::GameplaySettings>("settings/gameplay.asset.json");
+  if (!settings) return fallback;
+  const float speed = settings->mainPlayerMovingSpeed;
   return std::isfinite(speed) && speed > 0 ? speed : fallback;
 }
 
